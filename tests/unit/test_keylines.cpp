@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "platform/errors.h"
+#include "toolbox/keylines.h"
+
+namespace {
+
+TEST(KeyLines, TheLastLineHoldingTheKeyWinsWhereverTheKeyStands) {
+    const LineList lines = {"Count=9", "other", "xCount=7"};
+    EXPECT_EQ(FindKeyLine(lines, "Count=", -1), 2);
+    EXPECT_EQ(ReadKey(lines, "Count=", "6"), "7");
+    EXPECT_EQ(KeyLine(lines, "Count=", "6"), "Count=7");
+}
+
+TEST(KeyLines, KeysMatchWithLetterCase) {
+    const LineList lines = {"count=8"};
+    EXPECT_EQ(FindKeyLine(lines, "Count=", 5), 5);
+    EXPECT_EQ(ReadKey(lines, "Count=", "6"), "6");
+}
+
+TEST(KeyLines, ValueIsEverythingAfterTheFirstOccurrenceUntrimmed) {
+    EXPECT_EQ(ReadKey({"Count=5Count=7"}, "Count=", "6"), "5Count=7");
+    EXPECT_EQ(ReadKey({"Count= 12abc"}, "Count=", "6"), " 12abc");
+    EXPECT_EQ(ReadKey({"Count="}, "Count=", "6"), "");
+}
+
+TEST(KeyLines, EmptyKeyOccursNowhere) {
+    EXPECT_EQ(FindKeyLine({"a", "b"}, "", 7), 7);
+    EXPECT_EQ(ReadKey({"a"}, "", "dflt"), "dflt");
+}
+
+TEST(KeyLines, WriteKeyReplacesTheLaterLineOnlyOrAppends) {
+    LineList lines = {"Count=1", "x", "Count=2"};
+    WriteKey(lines, "Count=", "40");
+    EXPECT_EQ(lines, (LineList{"Count=1", "x", "Count=40"}));
+    WriteKey(lines, "interv=", "50");
+    EXPECT_EQ(lines, (LineList{"Count=1", "x", "Count=40", "interv=50"}));
+    LineList empty;
+    WriteKey(empty, "minSek=", "300");
+    EXPECT_EQ(empty, (LineList{"minSek=300"}));
+}
+
+struct KeepCase {
+    const char* text;
+    const char* allowed;
+    const char* expected;
+};
+
+class KeepOnlyCharsTable : public testing::TestWithParam<KeepCase> {};
+
+TEST_P(KeepOnlyCharsTable, Filters) {
+    EXPECT_EQ(KeepOnlyChars(GetParam().text, GetParam().allowed), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KeepOnlyCharsTable,
+                         testing::Values(KeepCase{"12abc3", "0123456789-", "123"},
+                                         KeepCase{"7-", "0123456789-", "7"},
+                                         KeepCase{"--9", "0123456789-", "-9"},
+                                         KeepCase{"-", "0123456789-", "0"},
+                                         KeepCase{"", "0123456789-", "0"},
+                                         KeepCase{"abc", "0123456789-", "0"},
+                                         KeepCase{"1,2,3", "0123456789-,", "1,23"},
+                                         KeepCase{",5", "0123456789-,", "5"},
+                                         KeepCase{"-,5", "0123456789-,", "-5"},
+                                         KeepCase{"5,", "0123456789-,", "5"},
+                                         KeepCase{"-,", "0123456789-,", "0"},
+                                         KeepCase{",", "0123456789-,", "0"}));
+
+struct ParseCase {
+    std::string text;
+    std::int64_t value;
+};
+
+class ParseIntLooseTable : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseIntLooseTable, Converts) { EXPECT_EQ(ParseIntLoose(GetParam().text), GetParam().value); }
+
+INSTANTIATE_TEST_SUITE_P(Table, ParseIntLooseTable,
+                         testing::Values(ParseCase{"40", 40}, ParseCase{"12abc3", 123}, ParseCase{"-7", -7},
+                                         ParseCase{"7-", 7}, ParseCase{"--9", -9}, ParseCase{"1,5", 15},
+                                         ParseCase{"0", 0}, ParseCase{"", 0}, ParseCase{" 12abc", 12},
+                                         ParseCase{"5Count=7", 57}, ParseCase{"-000", 0}, ParseCase{"007", 7},
+                                         ParseCase{"4294967301", 4294967301},
+                                         ParseCase{"9223372036854775807", INT64_MAX},
+                                         ParseCase{"-9223372036854775808", INT64_MIN}));
+
+TEST(ParseIntLoose, TooLongForSixtyFourBitsIsAConversionError) {
+    const std::string nines(20, '9');
+    try {
+        ParseIntLoose("x" + nines + "y");
+        FAIL() << "no error";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(std::string(e.what()), "'" + nines + "' is not a valid integer value");
+    }
+    EXPECT_THROW(ParseIntLoose("9223372036854775808"), EConvertError);
+}
+
+struct RebuildCase {
+    const char* name;
+    LineList file;
+    LineList rebuilt;
+};
+
+class SettingsRebuild : public testing::TestWithParam<RebuildCase> {};
+
+TEST_P(SettingsRebuild, KeepsValueTextsAndDropsEverythingElse) {
+    LineList lines = GetParam().file;
+    RebuildSettingsLines(lines);
+    LineList expected = GetParam().rebuilt;
+    expected.insert(expected.begin(), Text("[Настройки пользователя программы]"_w));
+    EXPECT_EQ(lines, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettingsRebuild,
+    testing::Values(RebuildCase{"NoFile", {}, {"Count=6", "minSek=300", "interv=300"}},
+                    RebuildCase{"LaterLineWins", {"Count=9", "xCount=7"}, {"Count=7", "minSek=300", "interv=300"}},
+                    RebuildCase{"LowerCaseKeyIsNotTheKey", {"count=8"}, {"Count=6", "minSek=300", "interv=300"}},
+                    RebuildCase{"ValueTextKept", {"interv=2000", "junk", "Count= 12abc", "minSek="},
+                                {"Count= 12abc", "minSek=", "interv=2000"}},
+                    RebuildCase{"CarriageReturnInAValueSplitsTheLine", {"Count=5\r7"},
+                                {"Count=5", "7", "minSek=300", "interv=300"}}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "platform/osfiles.h"
+#include "toolbox/textfiles.h"
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+namespace {
+
+// A temporary folder; the current folder is put back afterwards, as
+// FileExistsNoCase moves it.
+class TextFiles : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        // Let the unprivileged child of some tests write here too.
+        fs::permissions(Root(), fs::perms::all);
+        saved_ = fs::current_path();
+    }
+    void TearDown() override { fs::current_path(saved_); }
+
+    fs::path Root() const { return fs::path(dir_.path().toStdString()); }
+    // The program's spelling of a file in the folder.
+    Text P(std::string_view name) const { return cp1251::FromUtf8(dir_.path().toStdString()) + "\\" + Text(name); }
+    fs::path Os(std::string_view name) const { return platform::OsPath(P(name)); }
+
+    void Write(std::string_view name, const std::string& bytes) const {
+        std::ofstream(Os(name), std::ios::binary) << bytes;
+    }
+    std::string Read(std::string_view name) const {
+        std::ifstream in(Os(name), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static int RunChild(std::vector<std::string> args) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            std::vector<char*> argv{const_cast<char*>(FILECHILD_PATH)};
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(FILECHILD_PATH, argv.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    QTemporaryDir dir_;
+    fs::path saved_;
+};
+
+TEST(CountsAsFile, ExactlyTheThirtyEightSets) {
+    int accepted = 0;
+    for (std::uint32_t v = 0; v < 0x10000; ++v) accepted += CountsAsFile(v);
+    EXPECT_EQ(accepted, 38);
+    for (std::uint32_t v : {0x01u, 0x07u, 0x20u, 0x27u, 0x80u, 0x122u, 0x800u, 0x826u, 0x2006u, 0x2026u, 0x2822u})
+        EXPECT_TRUE(CountsAsFile(v)) << std::hex << v;
+    for (std::uint32_t v : {0x00u, 0x10u, 0x30u, 0x40u, 0x100u, 0x123u, 0x827u, 0x2000u, 0x2027u, 0x2823u, 0x400u})
+        EXPECT_FALSE(CountsAsFile(v)) << std::hex << v;
+}
+
+TEST_F(TextFiles, FileExistsNoCaseIgnoresTheCaseOfLatinAndMainCyrillicLetters) {
+    Write("История.txt"_w, "");
+    Write("ёлка.txt"_w, "");
+    fs::create_directory(Os("data.txt"));
+    EXPECT_TRUE(FileExistsNoCase(P("история.TXT"_w)));
+    EXPECT_FALSE(FileExistsNoCase(P("Ёлка.txt"_w)));
+    EXPECT_FALSE(FileExistsNoCase(P("data.txt")));
+    EXPECT_FALSE(FileExistsNoCase(P("missing.txt")));
+    // The folder of the file asked about stays the current folder.
+    EXPECT_EQ(fs::current_path(), fs::canonical(Root()));
+}
+
+TEST_F(TextFiles, FileExistsNoCaseWithAMissingFolderLeavesTheCurrentFolder) {
+    const fs::path before = fs::current_path();
+    EXPECT_FALSE(FileExistsNoCase(P("nowhere\\file.txt")));
+    EXPECT_EQ(fs::current_path(), before);
+}
+
+TEST_F(TextFiles, HiddenAndLinkedFilesCountPipesAndDanglingLinksDoNot) {
+    Write(".hidden", "x");
+    Write("real.txt", "x");
+    fs::create_symlink(Os("real.txt"), Os("link.txt"));
+    fs::create_symlink(Os("gone.txt"), Os("dangling.txt"));
+    ASSERT_EQ(::mkfifo(Os("pipe.txt").c_str(), 0600), 0);
+    EXPECT_TRUE(FileExistsNoCase(P(".HIDDEN")));
+    EXPECT_TRUE(FileExistsNoCase(P("LINK.txt")));
+    EXPECT_FALSE(FileExistsNoCase(P("dangling.txt")));
+    EXPECT_FALSE(FileExistsNoCase(P("pipe.txt")));
+}
+
+struct LoadCase {
+    const char* name;
+    std::string bytes;
+    LineList lines;
+};
+
+class LoadLinesTable : public TextFiles, public testing::WithParamInterface<LoadCase> {};
+
+TEST_P(LoadLinesTable, ReadsTheLines) {
+    Write("f.txt", GetParam().bytes);
+    LineList lines = {"old"};
+    EXPECT_TRUE(LoadLines(lines, P("F.TXT")));
+    EXPECT_EQ(lines, GetParam().lines);
+}
+
+std::string Block(const std::string& start, char fill) {
+    std::string b = start;
+    b.resize(platform::kReadBlock - 2, fill);
+    return b + "\r\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoadLinesTable,
+    testing::Values(LoadCase{"Empty", "", {}},
+                    LoadCase{"NoFinalBreak", "a\r\nb", {"a", "b"}},
+                    LoadCase{"NulDropsTheRestOfItsBlock", "first\r\nsec\0ond\r\nthird\r\n"s, {"first", "sec"}},
+                    // Only the block with the NUL loses its tail; the next block is read as usual.
+                    LoadCase{"NulInALaterBlock", Block("one", 'a') + Block("tail\0dropped"s, 'b') + "last\r\n",
+                             {"one" + std::string(platform::kReadBlock - 5, 'a'), "taillast"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(TextFiles, LoadLinesOfAMissingFileEmptiesTheList) {
+    LineList lines = {"old"};
+    EXPECT_FALSE(LoadLines(lines, P("missing.txt")));
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(TextFiles, SaveLinesWritesCrLfAndStopsAtTheFirstNul) {
+    EXPECT_TRUE(SaveLines({}, P("empty.txt")));
+    EXPECT_EQ(Read("empty.txt"), "");
+    EXPECT_TRUE(SaveLines({"a", "b\0c"s, "d"}, P("nul.txt")));
+    EXPECT_EQ(Read("nul.txt"), "a\r\nb");
+    EXPECT_TRUE(SaveLines({"Count=6", "x"}, P("ok.txt")));
+    EXPECT_EQ(Read("ok.txt"), "Count=6\r\nx\r\n");
+}
+
+TEST_F(TextFiles, SaveLinesWritesTheFileFoundUnderAnotherCase) {
+    Write("История.txt"_w, "old\r\n");
+    EXPECT_TRUE(SaveLines({"new"}, P("история.TXT"_w)));
+    EXPECT_EQ(Read("История.txt"_w), "new\r\n");
+    EXPECT_FALSE(fs::exists(Os("история.TXT"_w)));
+}
+
+TEST_F(TextFiles, SavingThroughALinkKeepsTheLink) {
+    fs::create_directory(Root() / "real");
+    Write("real\\target.txt", "old\r\n");
+    fs::create_symlink(Os("real\\target.txt"), Os("link.txt"));
+    EXPECT_TRUE(SaveLines({"new"}, P("link.txt")));
+    AppendLine(P("link.txt"), "more");
+    EXPECT_TRUE(fs::is_symlink(Os("link.txt")));
+    EXPECT_EQ(Read("real\\target.txt"), "new\r\nmore\r\n");
+}
+
+TEST_F(TextFiles, AFailingWriteLeavesTheOldFileAndAnswersFalse) {
+    Write("f.txt", "old\r\n");
+    EXPECT_EQ(RunChild({"save-limited", P("f.txt")}), 0);
+    EXPECT_EQ(Read("f.txt"), "old\r\n");
+}
+
+TEST_F(TextFiles, AReadOnlyFolderLeavesTheOldFileAndAnswersFalse) {
+    fs::create_directory(Root() / "ro");
+    Write("ro\\f.txt", "old\r\n");
+    fs::permissions(Root() / "ro", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    EXPECT_EQ(RunChild({"save-as-nobody", P("ro\\f.txt")}), 0);
+    EXPECT_EQ(Read("ro\\f.txt"), "old\r\n");
+    fs::permissions(Root() / "ro", fs::perms::owner_all);
+}
+
+struct AppendCase {
+    const char* name;
+    std::string before;
+    std::string after;
+};
+
+class AppendLineTable : public TextFiles, public testing::WithParamInterface<AppendCase> {};
+
+TEST_P(AppendLineTable, AddsTheLine) {
+    Write("h.txt", GetParam().before);
+    AppendLine(P("h.txt"), "new");
+    EXPECT_EQ(Read("h.txt"), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AppendLineTable,
+    testing::Values(AppendCase{"Empty", "", "new\r\n"},
+                    AppendCase{"LastLineWithoutBreak", "a\r\nb", "a\r\nb\r\nnew\r\n"},
+                    AppendCase{"LoneBreaksBecomeCrLf", "a\rb\nc\r\n", "a\r\nb\r\nc\r\nnew\r\n"},
+                    // A NUL would make a rewrite lose bytes: the old bytes stay as they are.
+                    AppendCase{"NulKeepsEveryByte", "a\0b\r\nc"s, "a\0b\r\nc\r\nnew\r\n"s},
+                    AppendCase{"NulAndFinalBreak", "a\0b\n"s, "a\0b\nnew\r\n"s}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(TextFiles, AppendLineCreatesAMissingFileAndUsesTheNameFound) {
+    AppendLine(P("new.txt"), "one");
+    EXPECT_EQ(Read("new.txt"), "one\r\n");
+    Write("История.txt"_w, "x\r\n");
+    AppendLine(P("история.TXT"_w), "y");
+    EXPECT_EQ(Read("История.txt"_w), "x\r\ny\r\n");
+    EXPECT_FALSE(fs::exists(Os("история.TXT"_w)));
+    EXPECT_FALSE(fs::exists(Os("история.TXT.lock"_w)));
+}
+
+TEST_F(TextFiles, AppendLineNeverWritesOverWhatIsNoFile) {
+    fs::create_directory(Os("dir.txt"));
+    ASSERT_EQ(::mkfifo(Os("pipe.txt").c_str(), 0600), 0);
+    AppendLine(P("dir.txt"), "x");
+    AppendLine(P("pipe.txt"), "x");
+    EXPECT_TRUE(fs::is_directory(Os("dir.txt")));
+    EXPECT_TRUE(fs::is_fifo(Os("pipe.txt")));
+    EXPECT_TRUE(OccupiedByNonFile(P("DIR.txt")));
+    EXPECT_FALSE(OccupiedByNonFile(P("missing.txt")));
+}
+
+TEST_F(TextFiles, AppendLineSkipsAFileItCannotRead) {
+    Write("h.txt", "old\r\n");
+    fs::permissions(Os("h.txt"), fs::perms::none);
+    EXPECT_EQ(RunChild({"append-as-nobody", P("h.txt")}), 0);
+    fs::permissions(Os("h.txt"), fs::perms::owner_all);
+    EXPECT_EQ(Read("h.txt"), "old\r\n");
+}
+
+// A save killed at any moment leaves one of the saved versions, whole.
+TEST_F(TextFiles, KilledSavesNeverLeaveAPartialFile) {
+    const Text path = P("grow.txt");
+    std::mt19937 rng(12345);
+    for (int round = 0; round < 30; ++round) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execl(FILECHILD_PATH, FILECHILD_PATH, "grow", path.c_str(), nullptr);
+            ::_exit(127);
+        }
+        ::usleep(2000 + rng() % 40000);
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+
+        const std::string bytes = Read("grow.txt");
+        LineList lines;
+        SetListText(lines, bytes);
+        ASSERT_EQ(NormalizedListText(bytes), bytes) << "round " << round << ": torn file";
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            ASSERT_EQ(lines[i], std::to_string(i + 1) + ":" + std::string(2000, 'x')) << "round " << round;
+    }
+    // Nothing but the file itself is left behind.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(Root())) ++entries;
+    EXPECT_LE(entries, 2);  // the file, and at most the save that was cut short
+}
+
+TEST_F(TextFiles, TwoProcessesAppendingLoseNoLine) {
+    const Text path = P("История.txt"_w);
+    auto start = [&](const char* tag) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execl(FILECHILD_PATH, FILECHILD_PATH, "append", path.c_str(), tag, "500", nullptr);
+            ::_exit(127);
+        }
+        return pid;
+    };
+    const pid_t a = start("A");
+    const pid_t b = start("B");
+    int statusA = 0, statusB = 0;
+    ::waitpid(a, &statusA, 0);
+    ::waitpid(b, &statusB, 0);
+    ASSERT_EQ(statusA, 0);
+    ASSERT_EQ(statusB, 0);
+
+    LineList lines;
+    ASSERT_TRUE(LoadLines(lines, path));
+    ASSERT_EQ(lines.size(), 1000u);
+    int nextA = 0, nextB = 0;
+    for (const Text& line : lines) {
+        if (line[0] == 'A')
+            EXPECT_EQ(line, "A " + std::to_string(nextA++));
+        else
+            EXPECT_EQ(line, "B " + std::to_string(nextB++));
+    }
+    EXPECT_EQ(nextA, 500);
+    EXPECT_EQ(nextB, 500);
+}
+
+}  // namespace
