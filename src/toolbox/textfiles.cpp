@@ -125,6 +125,7 @@ bool LoadLines(LineList& lines, std::string_view path) {
 }
 
 bool SaveLines(const LineList& lines, std::string_view path) {
+    if (OccupiedByNonFile(path)) return false;
     Text text = ListText(lines);
     CutAtNul(text);
     return WriteWhole(path, text);

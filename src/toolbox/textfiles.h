@@ -24,7 +24,8 @@ bool LoadLines(LineList& lines, std::string_view path);
 
 // Writes the list text, cut before its first NUL, as the file's new content.
 // The old content stays whole until the new one is complete; false when the
-// new content could not be put in place in 300 attempts.
+// new content could not be put in place in 300 attempts, or when what stands
+// under the path is no file.
 bool SaveLines(const LineList& lines, std::string_view path);
 
 // Adds one line at the end of a text file; every break of the file becomes

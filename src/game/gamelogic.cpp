@@ -1,0 +1,158 @@
+#include "game/gamelogic.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/format.h"
+#include "toolbox/history.h"
+
+namespace {
+constexpr int kAnswerTickMs = 100;
+constexpr int kLitCheckMs = 10;
+constexpr std::string_view kCr = "\r";
+}  // namespace
+
+GameLogic::GameLogic(FieldCanvas& canvas, GameTimer& timer, const Clock& clock, Random& random, GameHost& host,
+                     const Settings& settings, std::string_view title)
+    : canvas_(canvas), timer_(timer), clock_(clock), random_(random), host_(host), settings_(settings), title_(title) {}
+
+void GameLogic::Timer1Timer() {
+    if (!host_.Visible()) return;
+    switch (GameState_) {
+        case GameState::Welcome: WelcomeStep(); break;
+        case GameState::Show: ShowStep(); break;
+        case GameState::Answer: AnswerStep(); break;
+        case GameState::Victory: VictoryStep(); break;
+        case GameState::Defeat: DefeatStep(); break;
+    }
+}
+
+void GameLogic::WelcomeStep() {
+    // The timer stays off while the name prompt runs its own loop, so that
+    // no second prompt can open from a tick inside it.
+    timer_.SetEnabled(false);
+    if (PlayerName_.empty()) {
+        PlayerName_ = host_.AskName();
+        if (PlayerName_.empty()) PlayerName_ = "Игрок"_w;
+        host_.AppendHistory(NameLine(PlayerName_, NowStamp(clock_)));
+    }
+    timer_.SetEnabled(true);
+
+    canvas_.SetFontColor(clBlue);
+    canvas_.SetBrushColor(clWhite);
+    canvas_.SetFontSize(18);
+    canvas_.TextOut(std::max(0, canvas_.Width() / 2 - 145), 5, "Добро пожаловать в игру"_w);
+    canvas_.SetFontColor(clRed);
+    canvas_.SetBrushColor(clLime);
+    canvas_.SetFontSize(40);
+    canvas_.TextOut(std::max(0, canvas_.Width() / 2 - 185), std::max(40, canvas_.Height() / 2 - 30), title_);
+
+    host_.SetLabel2(Format("%s!%sВыберите действие!"_w, {Arg(PlayerName_), Arg(kCr)}));
+    host_.SetLabel3(Text("F2 - новая игра"_w) + Text(kCr) + Text("F5 - параметры игры"_w));
+}
+
+void GameLogic::N2Click() {
+    GameState_ = GameState::Show;
+    canvas_.Repaint();
+    Squares_ = BuildSquares(settings_.SquareCount, canvas_.Width(), canvas_.Height());
+    SquareLit_ = false;
+    const std::int32_t count = settings_.SquareCount;
+    FlashesLeft_ = std::min(random_.Below(count) + 3, count - count / 10);
+    CurrentGapMs_ = settings_.GapMs;
+    timer_.SetInterval(settings_.GapMs);
+    PaintAll(clBlue);
+}
+
+void GameLogic::ShowStep() {
+    if (SquareLit_) {
+        if (clock_.MonotonicMs() > LitUntil_) {
+            const double litMs = clock_.MonotonicMs() - LitStart_;
+            TSquare& square = Squares_[static_cast<std::size_t>(ActiveIndex_)];
+            square.DurationMs = static_cast<std::int32_t>(std::nearbyint(litMs));  // halves to even
+            PaintSquare(canvas_, square, clBlue, "");
+            SquareLit_ = false;
+            --FlashesLeft_;
+            timer_.SetInterval(CurrentGapMs_);
+            if (FlashesLeft_ <= 0) GameState_ = GameState::Answer;
+            return;
+        }
+    } else {
+        LitStart_ = clock_.MonotonicMs();
+        LitUntil_ = clock_.MonotonicMs() + settings_.MinShowMs;
+        const auto count = static_cast<std::int32_t>(Squares_.size());
+        do {
+            ActiveIndex_ = random_.Below(count);
+        } while (Squares_[static_cast<std::size_t>(ActiveIndex_)].DurationMs != 0);
+        PaintSquare(canvas_, Squares_[static_cast<std::size_t>(ActiveIndex_)], clFuchsia, "");
+        CurrentGapMs_ = NextGap();
+        timer_.SetInterval(kLitCheckMs);
+        SquareLit_ = true;
+    }
+    host_.SetLabel2(Format("Запомните длительность%sкаждого квадрата!"_w, {Arg(kCr)}));
+}
+
+std::int32_t GameLogic::NextGap() {
+    const std::int32_t g = CurrentGapMs_ + random_.Below(100) - 50;
+    return g >= 50 ? g : 50;
+}
+
+void GameLogic::AnswerStep() {
+    timer_.SetInterval(kAnswerTickMs);
+    host_.SetLabel2(Format("%s!%sНажмите на квадрат!"_w, {Arg(PlayerName_), Arg(kCr)}));
+}
+
+void GameLogic::Label1MouseMove(std::int32_t x, std::int32_t y) {
+    if (GameState_ != GameState::Answer) return;
+    ActiveIndex_ = SquareAt(Squares_, x, y);
+    for (std::size_t i = 0; i < Squares_.size(); ++i)
+        PaintSquare(canvas_, Squares_[i], static_cast<std::int32_t>(i) == ActiveIndex_ ? clYellow : clBlue, "");
+}
+
+void GameLogic::Label1MouseDown(std::int32_t x, std::int32_t y) {
+    if (GameState_ != GameState::Answer) return;
+    ActiveIndex_ = SquareAt(Squares_, x, y);
+    std::size_t best = 0;
+    std::int32_t longest = 0;
+    for (std::size_t i = 0; i < Squares_.size(); ++i) {
+        const std::int32_t d = Squares_[i].DurationMs;
+        if (d > longest) {
+            best = i;
+            longest = d;
+        }
+        PaintSquare(canvas_, Squares_[i], clBlue, std::to_string(d));
+    }
+    const TSquare& right = Squares_[best];
+    if (static_cast<std::int32_t>(best) == ActiveIndex_) {
+        GameState_ = GameState::Victory;
+        host_.AppendHistory(VictoryLine());
+    } else {
+        GameState_ = GameState::Defeat;
+        // A press between the squares names no square: -1 and 0 ms, nothing red.
+        const bool onSquare = ActiveIndex_ >= 0;
+        const std::int32_t pressedMs = onSquare ? Squares_[static_cast<std::size_t>(ActiveIndex_)].DurationMs : 0;
+        host_.AppendHistory(DefeatLine(static_cast<int>(best), right.DurationMs, ActiveIndex_, pressedMs));
+        if (onSquare)
+            PaintSquare(canvas_, Squares_[static_cast<std::size_t>(ActiveIndex_)], clRed, std::to_string(pressedMs));
+    }
+    PaintSquare(canvas_, right, clLime, std::to_string(right.DurationMs));
+}
+
+void GameLogic::VictoryStep() {
+    canvas_.SetFontColor(clBlue);
+    canvas_.SetBrushColor(clLime);
+    canvas_.SetFontSize(20);
+    canvas_.TextOut(5, 0, Format("УРА! %s!"_w, {Arg(PlayerName_)}));
+    host_.SetLabel2(Format("%s!%sВыбрали верно! УРА!"_w, {Arg(PlayerName_), Arg(kCr)}));
+}
+
+void GameLogic::DefeatStep() {
+    canvas_.SetFontColor(clBlack);
+    canvas_.SetBrushColor(clRed);
+    canvas_.SetFontSize(18);
+    canvas_.TextOut(5, 0, Format("Увы! %s, Вы проиграли!"_w, {Arg(PlayerName_)}));
+    host_.SetLabel2(Format("%s!%sВы проиграли!"_w, {Arg(PlayerName_), Arg(kCr)}));
+}
+
+void GameLogic::PaintAll(Color color) {
+    for (const TSquare& square : Squares_) PaintSquare(canvas_, square, color, "");
+}

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "game/field.h"
+#include "platform/imagecanvas.h"
+
+namespace {
+
+Color At(const ImageCanvas& c, int x, int y) { return c.Image().pixel(x, y) & 0xFFFFFF; }
+
+bool AnyPixel(const ImageCanvas& c, QRect r, Color color) {
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (At(c, x, y) == color) return true;
+    return false;
+}
+
+TEST(ImageCanvas, SquareLeavesAWhiteLineRightAndBelow) {
+    ImageCanvas canvas(500, 450);
+    PaintSquare(canvas, {100, 125, 100, 0}, clBlue, "");
+    EXPECT_EQ(At(canvas, 100, 125), clBlue);
+    EXPECT_EQ(At(canvas, 198, 223), clBlue);
+    EXPECT_EQ(At(canvas, 199, 150), clWhite);
+    EXPECT_EQ(At(canvas, 150, 224), clWhite);
+    EXPECT_EQ(At(canvas, 99, 150), clWhite);
+}
+
+TEST(ImageCanvas, CaptionIsYellowOnABoxOfTheSquaresColour) {
+    ImageCanvas canvas(500, 450);
+    PaintSquare(canvas, {100, 125, 100, 0}, clRed, "0");
+    EXPECT_TRUE(AnyPixel(canvas, QRect(103, 130, 20, 20), clYellow));
+    EXPECT_FALSE(AnyPixel(canvas, QRect(130, 160, 60, 60), clYellow));
+    // The canvas keeps the caption's font for later texts.
+    EXPECT_TRUE(canvas.Font().bold());
+    EXPECT_EQ(canvas.Font().pixelSize(), 19);
+    EXPECT_EQ(canvas.FontColor(), clYellow);
+}
+
+TEST(ImageCanvas, TextStandsOnAnOpaqueBoxAndIsClippedToTheField) {
+    ImageCanvas canvas(200, 100);
+    canvas.SetBrushColor(clLime);
+    canvas.SetFontColor(clRed);
+    canvas.SetFontSize(40);
+    canvas.TextOut(150, 60, "Квадрикс"_w);
+    EXPECT_EQ(At(canvas, 150, 61), clLime);
+    EXPECT_EQ(At(canvas, 199, 99), clLime);  // the box runs on past the field's edge
+    EXPECT_TRUE(AnyPixel(canvas, QRect(150, 60, 50, 40), clRed));
+}
+
+TEST(ImageCanvas, RepaintWhitensAtOnceAndRestoresTheFieldFont) {
+    ImageCanvas canvas(500, 450);
+    int changes = 0;
+    canvas.OnChanged([&] { ++changes; });
+    PaintSquare(canvas, {0, 0, 100, 0}, clBlue, "12");
+    canvas.Repaint();
+    EXPECT_GT(changes, 0);
+    EXPECT_EQ(At(canvas, 50, 50), clWhite);
+    EXPECT_FALSE(canvas.Font().bold());
+    EXPECT_EQ(canvas.Font().pixelSize(), 11);
+    EXPECT_EQ(canvas.FontColor(), clBlack);
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include "game/gamelogic.h"
+#include "platform/imagecanvas.h"
+#include "support/fakes.h"
+
+namespace {
+
+const Text kCr = "\r";
+
+class Game : public testing::Test {
+protected:
+    Game() { host.name = "Вася"_w; }
+
+    Color CentreOf(int i) const {
+        const TSquare& s = game.Squares()[static_cast<std::size_t>(i)];
+        return canvas.Image().pixel(s.Left + s.Size / 2, s.Top + s.Size / 2) & 0xFFFFFF;
+    }
+    // Lights the square (after drawing the given numbers first), keeps it lit
+    // for litMs and puts it out; the pause stays as it was.
+    void Flash(std::initializer_list<int> draws, double litMs) {
+        random.Add(draws);
+        random.Add({50});  // NextGap: no change
+        game.Timer1Timer();
+        ASSERT_TRUE(game.SquareLit());
+        ASSERT_EQ(timer.Interval(), 10);
+        clock.Advance(litMs);
+        game.Timer1Timer();
+        ASSERT_FALSE(game.SquareLit());
+    }
+    // Welcome, then a new game whose flash count comes from the draw.
+    void StartGame(int flashDraw) {
+        game.Timer1Timer();
+        random.Add({flashDraw});
+        game.N2Click();
+    }
+
+    ImageCanvas canvas{500, 450};
+    ManualTimer timer;
+    ManualClock clock;
+    ScriptedRandom random;
+    RecordingHost host;
+    Settings settings;
+    GameLogic game{canvas, timer, clock, random, host, settings, "Квадрикс"_w};
+};
+
+TEST_F(Game, WelcomeAsksTheNameOnceAndWritesItsLine) {
+    game.Timer1Timer();
+    EXPECT_EQ(host.prompts, 1);
+    EXPECT_EQ(game.PlayerName(), Text("Вася"_w));
+    ASSERT_EQ(host.history.size(), 1u);
+    EXPECT_EQ(host.history[0], Text("Вася :> 15.12.2026 21:07:09"_w));
+    EXPECT_EQ(host.label2, Text("Вася!"_w) + kCr + Text("Выберите действие!"_w));
+    EXPECT_EQ(host.label3, Text("F2 - новая игра"_w) + kCr + Text("F5 - параметры игры"_w));
+    EXPECT_TRUE(timer.Enabled());
+    EXPECT_EQ(timer.restarts, 2);  // off around the prompt, on again
+    // The title stands red on lime at (65, 195).
+    EXPECT_EQ(canvas.Image().pixel(66, 196) & 0xFFFFFF, clLime);
+
+    game.Timer1Timer();
+    EXPECT_EQ(host.prompts, 1);
+    EXPECT_EQ(host.history.size(), 1u);
+}
+
+TEST_F(Game, AnEmptyNameBecomesIgrok) {
+    host.name.clear();
+    game.Timer1Timer();
+    EXPECT_EQ(game.PlayerName(), Text("Игрок"_w));
+    EXPECT_EQ(host.history[0].substr(0, 9), Text("Игрок :> "_w));
+}
+
+TEST_F(Game, HiddenWindowTicksDoNothing) {
+    host.visible = false;
+    game.Timer1Timer();
+    EXPECT_EQ(host.prompts, 0);
+    EXPECT_TRUE(host.label2.empty());
+}
+
+TEST_F(Game, WholeGameToVictory) {
+    StartGame(0);  // 0 + 3 flashes
+    EXPECT_EQ(game.State(), GameState::Show);
+    EXPECT_EQ(game.FlashesLeft(), 3);
+    EXPECT_EQ(timer.Interval(), 300);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(CentreOf(i), clBlue) << i;
+
+    random.Add({4, 50});
+    game.Timer1Timer();
+    EXPECT_EQ(CentreOf(4), clFuchsia);
+    EXPECT_EQ(host.label2, Text("Запомните длительность"_w) + kCr + Text("каждого квадрата!"_w));
+    clock.Advance(300);  // not yet later than the earliest moment to go out
+    game.Timer1Timer();
+    EXPECT_TRUE(game.SquareLit());
+    clock.Advance(4.5);
+    game.Timer1Timer();
+    EXPECT_EQ(CentreOf(4), clBlue);
+    EXPECT_EQ(game.Squares()[4].DurationMs, 304);  // 304.5 goes to the even neighbour
+
+    Flash({4, 4, 1}, 333);  // square 4 is not lit twice
+    Flash({0}, 301.5);
+    EXPECT_EQ(game.Squares()[0].DurationMs, 302);
+    EXPECT_EQ(game.State(), GameState::Answer);
+    EXPECT_EQ(timer.periods, (std::vector<int>{300, 10, 300, 10, 300, 10, 300}));
+
+    // The pointer is answered at once, before the next tick.
+    const TSquare& s1 = game.Squares()[1];
+    game.Label1MouseMove(s1.Left + 1, s1.Top + 1);
+    EXPECT_EQ(CentreOf(1), clYellow);
+    EXPECT_EQ(CentreOf(0), clBlue);
+    game.Timer1Timer();
+    EXPECT_EQ(timer.Interval(), 100);
+    EXPECT_EQ(host.label2, Text("Вася!"_w) + kCr + Text("Нажмите на квадрат!"_w));
+
+    game.Label1MouseDown(s1.Left + 50, s1.Top + 50);
+    EXPECT_EQ(game.State(), GameState::Victory);
+    EXPECT_EQ(host.history.back(), Text("   Победа!"_w));
+    EXPECT_EQ(CentreOf(1), clLime);
+    for (int i : {0, 2, 3, 4, 5}) EXPECT_EQ(CentreOf(i), clBlue) << i;
+
+    game.Timer1Timer();
+    EXPECT_EQ(host.label2, Text("Вася!"_w) + kCr + Text("Выбрали верно! УРА!"_w));
+    EXPECT_EQ(canvas.Image().pixel(6, 1) & 0xFFFFFF, clLime);  // the banner's box
+    EXPECT_EQ(host.history.size(), 2u);
+}
+
+TEST_F(Game, TieGoesToTheLowerIndexAndTheOtherIsADefeat) {
+    StartGame(0);
+    Flash({3}, 320);
+    Flash({1}, 320);
+    Flash({5}, 310);
+    const TSquare& s3 = game.Squares()[3];
+    game.Label1MouseDown(s3.Left + 10, s3.Top + 10);
+    EXPECT_EQ(game.State(), GameState::Defeat);
+    EXPECT_EQ(host.history.back(), Text("   Поражение! Правильный ответ 1 (320 мс), а не 3 (320 мс)!"_w));
+    EXPECT_EQ(CentreOf(1), clLime);
+    EXPECT_EQ(CentreOf(3), clRed);
+    EXPECT_EQ(CentreOf(0), clBlue);
+
+    game.Timer1Timer();
+    EXPECT_EQ(host.label2, Text("Вася!"_w) + kCr + Text("Вы проиграли!"_w));
+    EXPECT_EQ(canvas.Image().pixel(6, 1) & 0xFFFFFF, clRed);
+}
+
+TEST_F(Game, APressBetweenTheSquaresIsADefeatWithNoSquareNamed) {
+    StartGame(0);
+    Flash({0}, 305);
+    Flash({2}, 303);
+    Flash({4}, 301);
+    game.Label1MouseDown(0, 0);
+    EXPECT_EQ(game.State(), GameState::Defeat);
+    EXPECT_EQ(host.history.back(), Text("   Поражение! Правильный ответ 0 (305 мс), а не -1 (0 мс)!"_w));
+    EXPECT_EQ(CentreOf(0), clLime);
+    for (int i = 1; i < 6; ++i) EXPECT_EQ(CentreOf(i), clBlue) << i;
+}
+
+TEST_F(Game, MouseOutsideTheAnswerChangesNothing) {
+    game.Timer1Timer();
+    game.Label1MouseDown(150, 175);
+    game.Label1MouseMove(150, 175);
+    random.Add({0});
+    game.N2Click();
+    random.Add({0, 50});
+    game.Timer1Timer();
+    game.Label1MouseDown(150, 175);
+    game.Label1MouseMove(150, 175);
+    EXPECT_EQ(game.State(), GameState::Show);
+    EXPECT_EQ(CentreOf(0), clFuchsia);
+    EXPECT_EQ(host.history.size(), 1u);
+}
+
+TEST_F(Game, ADialogDuringTheShowStopsItWithTheSquareStillLit) {
+    StartGame(0);
+    random.Add({2, 50});
+    game.Timer1Timer();
+    game.BackToWelcome();
+    const int periodBefore = timer.Interval();
+    game.Timer1Timer();
+    EXPECT_EQ(game.State(), GameState::Welcome);
+    EXPECT_TRUE(game.SquareLit());
+    EXPECT_EQ(CentreOf(2), clFuchsia);
+    EXPECT_EQ(timer.Interval(), periodBefore);  // the welcome tick keeps the period
+    EXPECT_EQ(host.label2, Text("Вася!"_w) + kCr + Text("Выберите действие!"_w));
+}
+
+TEST_F(Game, NewGameDuringAResultStartsAtOnceOnAWhiteField) {
+    StartGame(0);
+    Flash({0}, 305);
+    Flash({1}, 303);
+    Flash({2}, 301);
+    game.Label1MouseDown(0, 0);
+    game.Timer1Timer();
+    random.Add({1});
+    game.N2Click();
+    EXPECT_EQ(game.State(), GameState::Show);
+    EXPECT_EQ(game.FlashesLeft(), 4);
+    EXPECT_EQ(canvas.Image().pixel(6, 1) & 0xFFFFFF, clWhite);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(game.Squares()[static_cast<std::size_t>(i)].DurationMs, 0);
+}
+
+TEST_F(Game, ThePauseWandersButNeverDropsBelowFifty) {
+    settings.GapMs = 60;
+    StartGame(0);
+    random.Add({0, 0});  // 60 - 50 = 10: raised to 50
+    game.Timer1Timer();
+    EXPECT_EQ(game.CurrentGapMs(), 50);
+    clock.Advance(400);
+    game.Timer1Timer();
+    EXPECT_EQ(timer.Interval(), 50);
+    random.Add({1, 99});  // 50 + 49
+    game.Timer1Timer();
+    EXPECT_EQ(game.CurrentGapMs(), 99);
+}
+
+struct FlashCountCase {
+    int squares, draw, flashes;
+};
+
+class FlashCount : public testing::TestWithParam<FlashCountCase> {};
+
+TEST_P(FlashCount, AtLeastATenthStaysDark) {
+    ImageCanvas canvas(500, 450);
+    ManualTimer timer;
+    ManualClock clock;
+    ScriptedRandom random{GetParam().draw};
+    RecordingHost host;
+    Settings settings{GetParam().squares, 300, 300};
+    GameLogic game(canvas, timer, clock, random, host, settings, "Квадрикс"_w);
+    game.N2Click();
+    EXPECT_EQ(game.FlashesLeft(), GetParam().flashes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FlashCount,
+                         testing::Values(FlashCountCase{5, 0, 3}, FlashCountCase{5, 2, 5}, FlashCountCase{5, 4, 5},
+                                         FlashCountCase{6, 0, 3}, FlashCountCase{6, 5, 6}, FlashCountCase{10, 6, 9},
+                                         FlashCountCase{10, 9, 9}, FlashCountCase{100, 0, 3},
+                                         FlashCountCase{100, 87, 90}, FlashCountCase{100, 99, 90}));
+
+}  // namespace

@@ -1,0 +1,78 @@
+// Stand-ins that let tests drive the game tick by tick.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+#include "game/ports.h"
+#include "platform/clock.h"
+#include "platform/random.h"
+
+class ManualClock : public Clock {
+public:
+    double MonotonicMs() const override { return ms; }
+    LocalDateTime LocalNow() const override { return local; }
+    void Advance(double by) { ms += by; }
+
+    double ms = 1000;
+    LocalDateTime local{2026, 12, 15, 21, 7, 9, 0};
+};
+
+// Hands out the numbers it was given, in order; running dry is a test failure.
+class ScriptedRandom : public Random {
+public:
+    ScriptedRandom() = default;
+    ScriptedRandom(std::initializer_list<int> v) : values(v) {}
+    int Below(int n) override {
+        if (values.empty()) {
+            ADD_FAILURE() << "no scripted number left for Below(" << n << ")";
+            return 0;
+        }
+        const int v = values.front();
+        values.pop_front();
+        EXPECT_LT(v, n);
+        EXPECT_GE(v, 0);
+        return v;
+    }
+    void Add(std::initializer_list<int> v) { values.insert(values.end(), v); }
+    std::deque<int> values;
+};
+
+class ManualTimer : public GameTimer {
+public:
+    void SetEnabled(bool on) override {
+        if (on != enabled) ++restarts;
+        enabled = on;
+    }
+    bool Enabled() const override { return enabled; }
+    void SetInterval(int ms) override {
+        if (ms != interval) periods.push_back(ms);
+        interval = ms;
+    }
+    int Interval() const override { return interval; }
+
+    bool enabled = true;
+    int interval = 100;
+    int restarts = 0;
+    std::vector<int> periods;  // every change of period, in order
+};
+
+class RecordingHost : public GameHost {
+public:
+    bool Visible() const override { return visible; }
+    Text AskName() override {
+        ++prompts;
+        return name;
+    }
+    void SetLabel2(std::string_view t) override { label2 = t; }
+    void SetLabel3(std::string_view t) override { label3 = t; }
+    void AppendHistory(std::string_view line) override { history.emplace_back(line); }
+
+    bool visible = true;
+    Text name;
+    int prompts = 0;
+    Text label2, label3;
+    std::vector<Text> history;
+};
