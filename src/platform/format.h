@@ -17,5 +17,6 @@ Text Format(std::string_view format, std::initializer_list<FormatArg> args);
 
 inline FormatArg Arg(std::string_view s) { return s; }
 inline FormatArg Arg(const Text& s) { return std::string_view(s); }
+inline FormatArg Arg(const char* s) { return std::string_view(s); }
 inline FormatArg Arg(std::int64_t n) { return n; }
 inline FormatArg Arg(int n) { return std::int64_t{n}; }

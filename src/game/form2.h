@@ -1,0 +1,49 @@
+// The game window: the field on the left, the two side texts on the right,
+// the menu, and the timer that drives the game.
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+#include "game/gamelogic.h"
+#include "settings/settingsstore.h"
+
+class QAction;
+class QLabel;
+class FieldLabel;
+class VclTimer;
+
+class TForm2 final : public QMainWindow, private GameHost {
+public:
+    explicit TForm2(QWidget* parent = nullptr);
+    ~TForm2() override;
+
+    // The dialogs the menu opens; set once all windows exist.
+    std::function<void()> ShowSettingsDialog;
+    std::function<void()> ShowHelpWindow;
+
+    SettingsStore& Store() { return store_; }
+    GameLogic& Game() { return *game_; }
+    FieldLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    VclTimer* Timer1 = nullptr;
+    QAction *N2 = nullptr, *N5 = nullptr, *N14 = nullptr, *N16 = nullptr;
+
+    void N5Click();
+    void N16Click();
+    void N14Click();
+
+private:
+    void FormCreate();
+    // GameHost
+    bool Visible() const override { return isVisible(); }
+    Text AskName() override;
+    void SetLabel2(std::string_view text) override;
+    void SetLabel3(std::string_view text) override;
+    void AppendHistory(std::string_view line) override;
+
+    SettingsStore store_;
+    std::unique_ptr<GameLogic> game_;
+};

@@ -1,0 +1,11 @@
+#include "platform/labels.h"
+
+#include <QLabel>
+
+void SetCaption(QLabel* label, std::string_view text) {
+    QString s = cp1251::ToQString(text);
+    s.replace(QChar(u'\r'), QChar(u'\n'));
+    label->setTextFormat(Qt::PlainText);
+    label->setText(s);
+    label->adjustSize();
+}

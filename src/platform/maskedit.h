@@ -1,0 +1,55 @@
+// An edit field with an edit mask in the classic masked-edit syntax:
+//   c C  any character (small letter: may stay empty)
+//   a A  letter or digit      l L  letter      0 9 #  digit
+//   >    what follows is turned to capitals, <  to small letters, <> as typed
+//   \x   x as a literal       any other character is a literal
+//   "mask;0;_"  ";0" keeps literals out of the text, the last part is the blank
+// Each position takes one character and typing overwrites; untyped positions
+// show the blank. The text the field reports is what was typed up to the
+// last typed position, with untyped positions before it as spaces.
+#pragma once
+
+#include <QLineEdit>
+#include <vector>
+
+#include "platform/cp1251.h"
+
+class MaskEdit final : public QLineEdit {
+public:
+    explicit MaskEdit(QWidget* parent = nullptr);
+
+    void SetEditMask(std::string_view mask);
+    void SetPasswordChar(char c);
+    // Sets the text through the mask, position by position.
+    void SetText(std::string_view text);
+    // The text as the program reads it.
+    Text FieldText() const;
+    // How many characters the mask takes; 0 without a mask.
+    int InputPositions() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
+
+private:
+    enum class Case { AsTyped, Upper, Lower };
+    struct Slot {
+        bool input = false;
+        QChar kind;      // the mask character of an input position
+        QChar literal;   // the character of a literal position
+        Case letterCase = Case::AsTyped;
+        QChar value;     // null while untyped
+    };
+
+    bool Masked() const { return !slots_.empty(); }
+    bool Accepts(const Slot& slot, QChar c) const;
+    void TypeText(const QString& text);
+    void ClearRange(int from, int to);
+    void Redraw(int cursor);
+    int NextInput(int from) const;
+
+    std::vector<Slot> slots_;
+    QChar blank_ = u'_';
+    bool saveLiterals_ = true;
+    QChar password_;
+};
