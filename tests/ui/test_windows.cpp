@@ -1,0 +1,326 @@
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "game/form2.h"
+#include "help/form4.h"
+#include "platform/application.h"
+#include "platform/fieldlabel.h"
+#include "platform/fonts.h"
+#include "platform/maskedit.h"
+#include "platform/osfiles.h"
+#include "platform/vcltimer.h"
+#include "settings/form3.h"
+#include "toolbox/inputdialog.h"
+#include "toolbox/paths.h"
+
+namespace {
+
+// Types text as a keyboard would, each key event carrying its character.
+void Type(QWidget* w, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+void Key(QWidget* w, Qt::Key key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+}
+
+// Runs `then` once the next modal window is up.
+void WhenModal(std::function<void(QWidget*)> then) {
+    QTimer::singleShot(0, [then] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w) {
+            WhenModal(then);
+            return;
+        }
+        then(w);
+    });
+}
+
+std::string ReadFile(std::string_view name) {
+    std::ifstream in(platform::OsPath(ExeFolder() + "\\" + Text(name)), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+QString Q(std::string_view cp1251Text) { return cp1251::ToQString(cp1251Text); }
+
+}  // namespace
+
+class Windows : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        SetApplicationTitle("Квадрикс"_w);
+        std::filesystem::remove(platform::OsPath(ExeFolder() + Text("\\Программа.ini"_w)));
+        std::filesystem::remove(platform::OsPath(ExeFolder() + Text("\\История.txt"_w)));
+    }
+
+    void gameWindowLayout() {
+        TForm2 form;
+        QCOMPARE(form.windowTitle(), Q("Квадрикс"_w));
+        QCOMPARE(form.centralWidget()->size(), QSize(800, 450));
+        QCOMPARE(form.Label1->geometry(), QRect(0, 0, 500, 450));
+        QCOMPARE(form.Label2->pos(), QPoint(504, 8));
+        QCOMPARE(form.Label3->pos(), QPoint(504, 64));
+        QCOMPARE(form.Label2->text(), Q("Нет имени игрока!"_w));
+        QCOMPARE(form.Label3->text(), QString());
+        QVERIFY(form.Timer1->Enabled());
+        QCOMPARE(form.Timer1->Interval(), 100);
+        // First start: the settings file in its standard layout and an empty history.
+        QCOMPARE(ReadFile("Программа.ini"_w),
+                 std::string("[Настройки пользователя программы]\r\nCount=6\r\nminSek=300\r\ninterv=300\r\n"_w));
+        QCOMPARE(ReadFile("История.txt"_w), std::string());
+    }
+
+    void gameWindowMenu() {
+        TForm2 form;
+        const QList<QAction*> menus = form.menuBar()->actions();
+        QCOMPARE(menus.size(), 2);
+        QCOMPARE(menus[0]->text(), Q("Игра"_w));
+        QCOMPARE(menus[1]->text(), Q("Справка"_w));
+        const QList<QAction*> game = menus[0]->menu()->actions();
+        QCOMPARE(game.size(), 5);
+        QVERIFY(game[1]->isSeparator() && game[3]->isSeparator());
+        const struct {
+            QAction* item;
+            std::string_view caption;
+            QKeySequence key;
+        } items[] = {{form.N2, "Новая игра"_w, QKeySequence(Qt::Key_F2)},
+                     {form.N5, "Параметры..."_w, QKeySequence(Qt::Key_F5)},
+                     {form.N14, "Выход"_w, QKeySequence(Qt::ALT | Qt::Key_F4)},
+                     {form.N16, "Вызов справки..."_w, QKeySequence(Qt::Key_F1)}};
+        for (const auto& i : items) {
+            QCOMPARE(i.item->text(), Q(i.caption));
+            QCOMPARE(i.item->shortcut(), i.key);
+        }
+        QCOMPARE(menus[1]->menu()->actions().value(0), form.N16);
+    }
+
+    void settingsDialogAppliesTypedTexts() {
+        SettingsStore store;
+        store.Load(ExeFolder());
+        TForm3 dialog(store);
+        QCOMPARE(dialog.windowTitle(), Q("Параметры игры (настройки игры)"_w));
+        QCOMPARE(dialog.size(), QSize(407, 119));
+        QCOMPARE(dialog.Button1->geometry(), QRect(80, 88, 75, 25));
+        QCOMPARE(dialog.Edit3->geometry(), QRect(360, 56, 41, 21));
+        QVERIFY(dialog.Button1->isDefault());
+        dialog.show();
+        QCOMPARE(dialog.Edit1->text(), QStringLiteral("6"));
+        QCOMPARE(dialog.focusWidget(), dialog.Button1);
+
+        const struct {
+            QString typed;
+            int count;
+        } table[] = {{"40", 40}, {"12abc3", 100}, {"-7", 5}, {"7-", 7}, {"--9", 5}, {"1,5", 15},
+                     {"0", 5},   {"", 5},         {"3", 5},  {"4294967301", 100}};
+        for (const auto& row : table) {
+            dialog.Edit1->setText(row.typed);
+            dialog.Edit2->setText(QStringLiteral("20"));
+            dialog.Edit3->setText(QStringLiteral("2000"));
+            QTest::mouseClick(dialog.Button3, Qt::LeftButton);
+            QCOMPARE(store.Values.SquareCount, row.count);
+            QCOMPARE(dialog.Edit1->text(), row.typed);  // the field keeps what was typed
+        }
+        QCOMPARE(ReadFile("Программа.ini"_w),
+                 std::string("[Настройки пользователя программы]\r\nCount=100\r\nminSek=50\r\ninterv=1000\r\n"_w));
+        QVERIFY(ReadFile("История.txt"_w).ends_with(std::string("   Параметры: Count = 100; minSek = 50; interv = 1000\r\n"_w)));
+        dialog.hide();
+        dialog.show();
+        QCOMPARE(dialog.Edit1->text(), QStringLiteral("100"));
+    }
+
+    void settingsDialogShowsTheConversionErrorAndStaysOpen() {
+        SettingsStore store;
+        store.Load(ExeFolder());
+        const std::string settingsBefore = ReadFile("Программа.ini"_w);
+        const std::string historyBefore = ReadFile("История.txt"_w);
+        TForm3 dialog(store);
+        dialog.show();
+        dialog.Edit1->setText(QString(20, u'9'));
+        QString caption, message;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        WhenModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            QVERIFY(box);
+            caption = box->windowTitle();
+            message = box->text();
+            icon = box->icon();
+            box->accept();
+        });
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        QCOMPARE(caption, Q("Квадрикс"_w));
+        QCOMPARE(message, QStringLiteral("'99999999999999999999' is not a valid integer value."));
+        QCOMPARE(icon, QMessageBox::Critical);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(ReadFile("Программа.ini"_w), settingsBefore);
+        QCOMPARE(ReadFile("История.txt"_w), historyBefore);
+    }
+
+    void nameDialogLayout() {
+        QRect label, field, ok, cancel;
+        QSize client;
+        WhenModal([&](QWidget* w) {
+            QCOMPARE(w->windowTitle(), Q("Ввод имени"_w));
+            label = w->findChild<QLabel*>()->geometry();
+            field = InputFields.at(0)->geometry();
+            const auto buttons = w->findChildren<QPushButton*>();
+            for (QPushButton* b : buttons) (b->text() == QStringLiteral("OK") ? ok : cancel) = b->geometry();
+            client = w->size();
+            QCOMPARE(w->focusWidget(), InputFields.at(0));
+            CancelClick();
+        });
+        QCOMPARE(AskName(), Text());
+        QCOMPARE(label.topLeft(), QPoint(8, 8));
+        QCOMPARE(field, QRect(8, label.bottom() + 1 + 8, 200, 21));
+        QCOMPARE(client.width(), 216);
+        QCOMPARE(ok, QRect(216 / 2 - 75 - 4, field.bottom() + 1 + 8, 75, 25));
+        QCOMPARE(cancel, QRect(216 / 2 + 4, ok.y(), 75, 25));
+        QCOMPARE(client.height(), ok.bottom() + 1 + 8);
+        QVERIFY(ActiveInputDialog == nullptr);
+    }
+
+    void inputDialogWithLongPromptsAndButtons() {
+        const Text longPrompt = Text(400, 'w') + " " + Text(300, 'i');
+        QSize client;
+        QRect field0, field1, label1, button;
+        WhenModal([&](QWidget* w) {
+            const auto labels = w->findChildren<QLabel*>();
+            label1 = labels.at(1)->geometry();
+            field0 = InputFields.at(0)->geometry();
+            field1 = InputFields.at(1)->geometry();
+            for (QPushButton* b : w->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("..."))
+                    button = b->geometry();
+            client = w->size();
+            Type(InputFields.at(1), QStringLiteral("x"));
+            OkClick();
+        });
+        LineList results;
+        AskFields("", {"short", longPrompt}, {}, {}, {}, {"..."}, {[](QPushButton*) {}, [](QPushButton*) {}}, results);
+        QCOMPARE(results, (LineList{"", "x"}));
+        QVERIFY(field0.width() > 200);
+        QCOMPARE(field0.width(), field1.width());
+        QVERIFY(label1.height() > 20);  // wrapped onto more than one line
+        QCOMPARE(field1.top(), label1.bottom() + 1 + 8);
+        QCOMPARE(button, QRect(field0.right() + 1 + 8, field0.y() - 4, 75, 25));
+        QCOMPARE(client.width(), field0.width() + 99);
+    }
+
+    void inputDialogRefusesEmptyAndGuardsAgainstASecond() {
+        QString refusal;
+        bool secondShown = true;
+        WhenModal([&](QWidget*) {
+            // A second call while the dialog is open shows nothing.
+            LineList untouched{"keep"};
+            AskFields("", {"again"}, {}, {}, {}, {}, {}, untouched);
+            secondShown = untouched != LineList{"keep"};
+            WhenModal([&](QWidget* box) {
+                refusal = qobject_cast<QMessageBox*>(box)->text();
+                qobject_cast<QMessageBox*>(box)->accept();
+                QTimer::singleShot(0, [] {
+                    Type(InputFields.at(0), QStringLiteral("   "));
+                    OkClick();
+                });
+            });
+            OkClick();
+        });
+        QCOMPARE(AskText("", "p", "", "", '\0'), Text());  // only spaces: accepted, empty
+        QCOMPARE(refusal, Q("Пожалуйста, введите требуемые данные!"_w));
+        QVERIFY(!secondShown);
+    }
+
+    void maskedEditFollowsTheMask_data() {
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("reported");
+        const QString name = QStringLiteral(">c<ccccccccccccccccc");
+        QTest::newRow("capital first") << name << QString::fromUtf8("вАСЯ") << QString::fromUtf8("Вася");
+        QTest::newRow("latin") << name << QStringLiteral("jOHN") << QStringLiteral("John");
+        QTest::newRow("eighteen at most") << name << QString(25, u'a') << QStringLiteral("A") + QString(17, u'a');
+        QTest::newRow("inner spaces kept") << name << QStringLiteral("a b ") << QStringLiteral("A b ");
+        QTest::newRow("digits only") << QStringLiteral("000") << QStringLiteral("1a2") << QStringLiteral("12");
+        QTest::newRow("literal kept") << QStringLiteral("00-00") << QStringLiteral("1234") << QStringLiteral("12-34");
+        QTest::newRow("literal dropped") << QStringLiteral("00-00;0;_") << QStringLiteral("1234") << QStringLiteral("1234");
+        QTest::newRow("no mask") << QString() << QStringLiteral("a b") << QStringLiteral("a b");
+    }
+
+    void maskedEditFollowsTheMask() {
+        QFETCH(QString, mask);
+        QFETCH(QString, typed);
+        QFETCH(QString, reported);
+        MaskEdit edit;
+        edit.SetEditMask(cp1251::FromQString(mask));
+        edit.show();
+        edit.setFocus();
+        Type(&edit, typed);
+        QCOMPARE(cp1251::ToQString(edit.FieldText()), reported);
+    }
+
+    void maskedEditEditing() {
+        MaskEdit edit;
+        edit.SetEditMask(">c<ccccccccccccccccc");
+        QCOMPARE(edit.text(), QString(18, u'_'));
+        QCOMPARE(edit.FieldText(), Text());
+        Type(&edit, QStringLiteral("abc"));
+        edit.setCursorPosition(1);
+        Key(&edit, Qt::Key_Delete);  // an inner position becomes a space
+        QCOMPARE(edit.FieldText(), Text("A c"));
+        edit.setCursorPosition(3);
+        Key(&edit, Qt::Key_Backspace);
+        Key(&edit, Qt::Key_Backspace);
+        QCOMPARE(edit.FieldText(), Text("A"));
+        QCOMPARE(edit.text(), QStringLiteral("A") + QString(17, u'_'));
+    }
+
+    void helpWindow() {
+        TForm4 help;
+        QCOMPARE(help.windowTitle(), Q("Справка по программе \"Квадрикс\""_w));
+        QCOMPARE(help.size(), QSize(500, 399));
+        QCOMPARE(help.Memo1->geometry(), QRect(96, 0, 404, 399));
+        QCOMPARE(help.Image1->geometry(), QRect(8, 8, 80, 80));
+        QCOMPARE(help.Button1->geometry(), QRect(8, 368, 81, 25));
+        QCOMPARE(help.Button1->text(), Q("Понятно!"_w));
+        QCOMPARE(help.Button1->toolTip(), Q("То же самое, что и кнопка \"OK\""_w));
+        QVERIFY(help.Memo1->isReadOnly());
+        const QStringList lines = help.Memo1->toPlainText().split(u'\n');
+        QCOMPARE(lines.size(), 17);
+        QCOMPARE(lines[0], Q("Игра \"Квадрикс\""_w));
+        for (int empty : {1, 4, 8, 13}) QVERIFY(lines[empty].isEmpty());
+        QCOMPARE(lines[16], Q("Дата изменения: 29.09.2013"_w));
+        QVERIFY(lines[11].contains(QStringLiteral("example.org")));
+        QVERIFY(!help.Memo1->toPlainText().contains(QChar(u'\r')));
+        help.show();
+        QTest::mouseClick(help.Button1, Qt::LeftButton);
+        QVERIFY(!help.isVisible());
+    }
+};
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    InstallFontSubstitutes();
+    QApplication::setFont(DesignFont(PointsToPixels(8)));
+    Windows tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "test_windows.moc"
