@@ -53,16 +53,18 @@ QImage Title() {
             const bool lit = (c == 7 && r == 1) || (c == 2 && r == 5);
             p.fillRect(8 + c * 39, 12 + r * 40, 34, 34, lit ? (c == 7 ? kFuchsia : kLime) : QColor(0, 0, 255, 200));
         }
-    p.fillRect(QRect(20, 96, 360, 108), QColor(255, 255, 255, 200));
+    // The band from y 105 to 155 stays free for the closing message.
+    p.fillRect(QRect(20, 14, 360, 86), QColor(255, 255, 255, 210));
     QFont big(QStringLiteral("Liberation Sans"));
     big.setPixelSize(64);
     big.setBold(true);
-    OutlinedText(p, QRect(20, 100, 360, 70), QString::fromUtf8("Квадрикс"), big, kRed);
+    OutlinedText(p, QRect(20, 18, 360, 70), QString::fromUtf8("Квадрикс"), big, kRed);
+    p.fillRect(QRect(20, 236, 360, 34), QColor(255, 255, 255, 210));
     QFont small(QStringLiteral("Liberation Sans"));
     small.setPixelSize(17);
     p.setPen(QColor(12, 24, 84));
     p.setFont(small);
-    p.drawText(QRect(20, 172, 360, 26), Qt::AlignCenter, QString::fromUtf8("Какой квадрат горел дольше всех?"));
+    p.drawText(QRect(20, 236, 360, 34), Qt::AlignCenter, QString::fromUtf8("Какой квадрат горел дольше всех?"));
     return img;
 }
 

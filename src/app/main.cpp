@@ -1,24 +1,23 @@
 #include <QApplication>
+#include <memory>
 
+#include "app/form1.h"
+#include "app/startup.h"
 #include "game/form2.h"
 #include "help/form4.h"
-#include "platform/application.h"
-#include "platform/fonts.h"
 #include "platform/modal.h"
-#include "platform/random.h"
 #include "settings/form3.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    InstallFontSubstitutes();
-    QApplication::setFont(DesignFont(PointsToPixels(8)));
-    Randomize();
-    SetApplicationTitle("Квадрикс"_w);
-    TForm2 form2;
-    TForm3 form3(form2.Store());
-    TForm4 form4;
-    form2.ShowSettingsDialog = [&] { CentreOnScreen(&form3); form3.exec(); };
-    form2.ShowHelpWindow = [&] { CentreOnScreen(&form4); form4.exec(); };
-    ShowModal(&form2);
-    return 0;
+    ToolboxStartup();
+    const ProgramWindows w = CreateWindows();
+    // The windows live until the end of the program.
+    const std::unique_ptr<TForm4> form4(w.Form4);
+    const std::unique_ptr<TForm3> form3(w.Form3);
+    const std::unique_ptr<TForm2> form2(w.Form2);
+    const std::unique_ptr<TForm1> form1(w.Form1);
+    CentreOnScreen(w.Form1);
+    w.Form1->show();
+    return QApplication::exec();
 }

@@ -1,0 +1,44 @@
+#include "app/startup.h"
+
+#include <QApplication>
+
+#include "app/form1.h"
+#include "game/form2.h"
+#include "help/form4.h"
+#include "platform/application.h"
+#include "platform/fonts.h"
+#include "platform/modal.h"
+#include "platform/osfiles.h"
+#include "platform/random.h"
+#include "platform/vcltimer.h"
+#include "settings/form3.h"
+#include "toolbox/fotoautor.h"
+
+void ToolboxStartup() {
+    InstallFontSubstitutes();
+    QApplication::setFont(DesignFont(PointsToPixels(8)));
+    SetHintHidePause(1000000);
+    Randomize();
+    platform::SetFailCriticalErrors();
+    FotoAutor = tFotoAutor::CreateWatcher();
+}
+
+ProgramWindows CreateWindows() {
+    SetApplicationTitle("Квадрикс"_w);
+    ProgramWindows w{};
+    w.Form1 = new TForm1;
+    w.Form2 = new TForm2;
+    w.Form1->GameWindow = w.Form2;
+    w.Form1->Timer1->SetEnabled(true);  // the title's three seconds count from here
+    w.Form3 = new TForm3(w.Form2->Store());
+    w.Form4 = new TForm4;
+    w.Form2->ShowSettingsDialog = [form3 = w.Form3] {
+        CentreOnScreen(form3);
+        form3->exec();
+    };
+    w.Form2->ShowHelpWindow = [form4 = w.Form4] {
+        CentreOnScreen(form4);
+        form4->exec();
+    };
+    return w;
+}

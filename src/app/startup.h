@@ -1,0 +1,20 @@
+// The program's start: the toolbox settings, the four windows in their
+// order, and the title screen that runs the rest.
+#pragma once
+
+class TForm1;
+class TForm2;
+class TForm3;
+class TForm4;
+
+struct ProgramWindows {
+    TForm1* Form1;
+    TForm2* Form2;
+    TForm3* Form3;
+    TForm4* Form4;
+};
+
+// Hint pause, the random generator seeded once, the error mode, the watcher.
+void ToolboxStartup();
+// Sets the title and creates the windows; the caller shows Form1 and runs the loop.
+ProgramWindows CreateWindows();

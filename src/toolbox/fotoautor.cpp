@@ -1,0 +1,133 @@
+#include "toolbox/fotoautor.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+
+#include "platform/errorbox.h"
+#include "platform/modal.h"
+#include "platform/vcltimer.h"
+
+tFotoAutor* FotoAutor = nullptr;
+
+class TNewForm final : public QWidget {
+public:
+    TNewForm() {
+        Image1 = new QLabel(this);
+        Image1->setPixmap(QPixmap(QStringLiteral(":/pictures/card.png")));
+        Image1->adjustSize();
+    }
+    QLabel* Image1;
+};
+
+namespace {
+
+constexpr int kPollMs = 10;
+constexpr int kOuterWidth = 400;
+constexpr int kButtonWidth = 100;
+constexpr int kButtonHeight = 25;
+
+// Esc alone does not close the card: Shift with Esc does, through the timer.
+class CardDialog final : public QDialog {
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Escape) return;
+        QDialog::keyPressEvent(e);
+    }
+};
+
+}  // namespace
+
+Text CardCaption() { return Text("Команда Квадрикс"_w); }
+
+Text CardBody() {
+    return Text(
+        "Квадрикс сделали друзья, которые всё спорили, "
+        "чей глаз вернее чувствует время.\n\n"
+        "Сначала были листок в клетку и секундомер, потом квадраты "
+        "переехали на экран, а секундомер стал считать миллисекунды.\n\n"
+        "Пишите нам: team@example.org"_w);
+}
+
+tFotoAutor* tFotoAutor::CreateWatcher(const KeyState& keys, const Clock& clock) {
+    auto* watcher = new tFotoAutor;
+    watcher->Watcher = std::make_unique<CardWatcher>(keys, clock);
+    watcher->WatchTimer = new VclTimer(qApp, kPollMs, true);
+    watcher->WatchTimer->OnTimer([watcher] { Guarded([watcher] { watcher->WatchTick(); }); });
+    return watcher;
+}
+
+void tFotoAutor::WatchTick() {
+    if (!Watcher->Tick()) return;
+    WatchTimer->SetEnabled(false);  // no second card from a tick inside the first one's loop
+    delete ShowCard();
+    WatchTimer->SetEnabled(true);
+}
+
+tFotoAutor* tFotoAutor::ShowCard() {
+    auto* card = new tFotoAutor;
+    card->BuildCard();
+    return card;
+}
+
+void tFotoAutor::BuildCard() {
+    auto holder = std::make_unique<TNewForm>();
+    const QPixmap& photo = holder->Image1->pixmap();
+
+    CardForm = new CardDialog;
+    CardForm->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                             Qt::MSWindowsFixedSizeDialogHint);
+    CardPhoto = new QLabel(CardForm);
+    CardText = new QLabel(CardForm);
+    CardButton = new QPushButton(CardForm);
+    CloseTimer = new VclTimer(nullptr, kPollMs, false);
+
+    // The outer width, frame included, is 400; the frame is known once the
+    // window exists.
+    CardForm->winId();
+    const int frame = std::max(0, CardForm->frameGeometry().width() - CardForm->width());
+    const int clientWidth = kOuterWidth - frame;
+    const int clientHeight = photo.height();
+    CardForm->setFixedSize(clientWidth, clientHeight);
+    CardForm->setWindowTitle(cp1251::ToQString(CardCaption()));
+
+    CardPhoto->setPixmap(photo);
+    CardPhoto->setGeometry(clientWidth - photo.width(), 0, photo.width(), photo.height());
+
+    QObject::connect(CardButton, &QPushButton::clicked, CardButton, [this] { CloseCard(); });
+    const int photoLeft = CardPhoto->x();
+    CardButton->setGeometry(photoLeft / 2 - kButtonWidth / 2, clientHeight - kButtonHeight - 10, kButtonWidth,
+                            kButtonHeight);
+    CardButton->setText(cp1251::ToQString("Исчезни!"_w));
+
+    CardText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    CardText->setWordWrap(true);
+    CardText->setTextFormat(Qt::PlainText);
+    CardText->setGeometry(8, 8, photoLeft - 16, CardButton->y() - 16);
+    CardText->setText(cp1251::ToQString(CardBody()));
+
+    CloseTimer->OnTimer([this] { CloseTick(); });
+    CloseTimer->SetEnabled(true);
+
+    if (OnCardBuilt) OnCardBuilt(this);
+    CentreOnScreen(CardForm);
+    CardForm->exec();
+}
+
+void tFotoAutor::CloseTick() {
+    const KeyState& keys = ProgramKeys();
+    if (keys.IsDown(VK_SHIFT) && keys.IsDown(VK_ESCAPE)) CloseCard();
+}
+
+void tFotoAutor::CloseCard() {
+    if (CardForm) CardForm->done(QDialog::Rejected);
+}
+
+tFotoAutor::~tFotoAutor() {
+    delete CardForm;
+    CardForm = nullptr;
+    delete CloseTimer;
+}
