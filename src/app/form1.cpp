@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 
+#include "platform/application.h"
 #include "platform/errorbox.h"
 #include "platform/fonts.h"
 #include "platform/labels.h"
@@ -12,6 +13,7 @@
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFixedSize(400, 300);
+    setWindowTitle(cp1251::ToQString(ApplicationTitle()));  // no caption bar, but the task list shows it
 
     Image1 = new QLabel(this);
     Image1->setGeometry(0, 0, 400, 300);
