@@ -35,6 +35,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 }
 
 void TForm1::FormCreate() {
+    Terminate = [] { QApplication::quit(); };
     Timer1->SetInterval(3000);
     ClosingStarted = false;
 }
@@ -57,7 +58,7 @@ void TForm1::Timer1Timer() {
         ClosingStarted = true;
     }
     SetAlphaBlendValue(static_cast<std::uint8_t>(alpha_ - 1));
-    if (AlphaBlendValue() == 0) QApplication::quit();
+    if (AlphaBlendValue() == 0 && Terminate) Terminate();
 }
 
 void TForm1::Timer2Timer() { Label1->setVisible(!Label1->isVisible()); }

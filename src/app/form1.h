@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 class QLabel;
 class VclTimer;
@@ -14,6 +15,8 @@ public:
 
     // The game window it opens; set once that exists.
     QWidget* GameWindow = nullptr;
+    // Ends the program; the fade's last step calls it.
+    std::function<void()> Terminate;
 
     QLabel* Image1;
     QLabel* Label1;

@@ -158,9 +158,11 @@ gone "Команда Квадрикс" || fail "card stays"
 step "closing"
 xdotool windowfocus --sync "$game"
 xdotool key alt+F4
-gone "Квадрикс" 2>/dev/null || true
-sleep 0.8
+sleep 0.7  # the closing message shows from 500 ms on
 shot 10-closing
+back=$(window "Квадрикс" 5) || fail "the title screen does not come back"
+size=$(xdotool getwindowgeometry "$back" | awk '/Geometry/{print $2}')
+[ "$size" = "400x300" ] || fail "after closing a $size window shows, not the title screen"
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app" 2>/dev/null && fail "the program did not end within 10 s of closing"
 wait "$app" || fail "the program ended with an error"

@@ -13,6 +13,7 @@
 #include <functional>
 #include <sstream>
 
+#include "app/form1.h"
 #include "game/form2.h"
 #include "help/form4.h"
 #include "platform/application.h"
@@ -22,6 +23,7 @@
 #include "platform/osfiles.h"
 #include "platform/vcltimer.h"
 #include "settings/form3.h"
+#include "toolbox/fotoautor.h"
 #include "toolbox/inputdialog.h"
 #include "toolbox/paths.h"
 
@@ -289,6 +291,95 @@ private slots:
         Key(&edit, Qt::Key_Backspace);
         QCOMPARE(edit.FieldText(), Text("A"));
         QCOMPARE(edit.text(), QStringLiteral("A") + QString(17, u'_'));
+    }
+
+    void titleScreenOpensTheGameAndFadesOut() {
+        TForm1 title;
+        QWidget game;
+        title.GameWindow = &game;
+        int terminated = 0;
+        title.Terminate = [&] { ++terminated; };
+        QCOMPARE(title.size(), QSize(400, 300));
+        QVERIFY(title.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(title.Timer1->Interval(), 3000);
+        QVERIFY(!title.Label1->isVisible());
+        title.show();
+        bool titleHiddenDuringGame = false;
+        QTimer::singleShot(20, [&] {
+            titleHiddenDuringGame = !title.isVisible() && game.isVisible();
+            game.close();
+        });
+        title.Timer1Timer();  // the first tick: the game window, modally
+        QVERIFY(titleHiddenDuringGame);
+        QVERIFY(title.isVisible());
+        QVERIFY(title.ClosingStarted);
+        QCOMPARE(title.AlphaBlendValue(), 254);  // the first step comes at once
+        QCOMPARE(title.Timer1->Interval(), 5);
+        QVERIFY(title.Timer1->Enabled());
+        QVERIFY(title.Timer2->Enabled());
+        QCOMPARE(title.Timer2->Interval(), 500);
+        QVERIFY(!title.Label1->isVisible());  // first shown 500 ms into the fade
+        title.Timer1->SetEnabled(false);      // the rest of the ticks come by hand
+        title.Timer2->SetEnabled(false);
+        title.Timer2Timer();
+        QVERIFY(title.Label1->isVisible());
+        for (int step = 2; step < 255; ++step) title.Timer1Timer();
+        QCOMPARE(title.AlphaBlendValue(), 1);
+        QCOMPARE(terminated, 0);
+        title.Timer1Timer();  // the 255th step
+        QCOMPARE(title.AlphaBlendValue(), 0);
+        QCOMPARE(terminated, 1);
+    }
+
+    void authorCardLayoutAndShiftEscape() {
+        ProgramKeys();
+        QRect photo, button, text;
+        QSize client;
+        QString caption;
+        bool stillUpAfterEsc = false;
+        tFotoAutor::OnCardBuilt = [](tFotoAutor* card) {
+            static tFotoAutor* current;
+            current = card;
+            QTimer::singleShot(0, [] {
+                QWidget* form = current->CardForm;
+                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(form, &esc);
+                QKeyEvent escUp(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(form, &escUp);
+                QTimer::singleShot(60, [form] {
+                    form->setProperty("stillUp", form->isVisible());
+                    QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+                    QApplication::sendEvent(form, &shift);
+                    QKeyEvent esc2(QEvent::KeyPress, Qt::Key_Escape, Qt::ShiftModifier);
+                    QApplication::sendEvent(form, &esc2);
+                });
+            });
+        };
+        tFotoAutor* card = tFotoAutor::ShowCard();  // returns once Shift+Esc closed it
+        tFotoAutor::OnCardBuilt = nullptr;
+        client = card->CardForm->size();
+        const int outerWidth = card->CardForm->frameGeometry().width();
+        caption = card->CardForm->windowTitle();
+        photo = card->CardPhoto->geometry();
+        button = card->CardButton->geometry();
+        text = card->CardText->geometry();
+        stillUpAfterEsc = card->CardForm->property("stillUp").toBool();
+        QCOMPARE(card->CardButton->text(), Q("Исчезни!"_w));
+        delete card;
+        // Let go of the keys for the tests after this one.
+        for (Qt::Key k : {Qt::Key_Escape, Qt::Key_Shift}) {
+            QKeyEvent up(QEvent::KeyRelease, k, Qt::NoModifier);
+            QWidget w;
+            QApplication::sendEvent(&w, &up);
+        }
+        QVERIFY(stillUpAfterEsc);
+        QCOMPARE(caption, Q(CardCaption()));
+        QCOMPARE(outerWidth, 400);
+        QCOMPARE(client.height(), 256);
+        const int photoLeft = client.width() - 205;  // touching the right edge
+        QCOMPARE(photo, QRect(photoLeft, 0, 205, 256));
+        QCOMPARE(button, QRect(photoLeft / 2 - 50, 221, 100, 25));
+        QCOMPARE(text, QRect(8, 8, photoLeft - 16, 221 - 16));
     }
 
     void helpWindow() {
