@@ -1,7 +1,7 @@
 // The help window: the rules beside a small picture.
 #pragma once
 
-#include <QDialog>
+#include "platform/noescapedialog.h"
 
 #include "platform/cp1251.h"
 
@@ -9,7 +9,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
-class TForm4 final : public QDialog {
+class TForm4 final : public NoEscapeDialog {
 public:
     explicit TForm4(QWidget* parent = nullptr);
 

@@ -1,6 +1,6 @@
 #include "settings/form3.h"
 
-#include <QKeyEvent>
+#include <QShowEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,7 +33,7 @@ QPushButton* MakeButton(QWidget* parent, std::string_view caption, int left, int
 
 }  // namespace
 
-TForm3::TForm3(SettingsStore& store, QWidget* parent) : QDialog(parent), store_(store) {
+TForm3::TForm3(SettingsStore& store, QWidget* parent) : NoEscapeDialog(parent), store_(store) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(cp1251::ToQString("Параметры игры (настройки игры)"_w));
@@ -72,11 +72,6 @@ void TForm3::FormShow() {
     Edit2->setText(QString::number(store_.Values.MinShowMs));
     Edit3->setText(QString::number(store_.Values.GapMs));
     Button1->setFocus();
-}
-
-void TForm3::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) return;  // no button answers Esc
-    QDialog::keyPressEvent(e);
 }
 
 void TForm3::Button3Click() {

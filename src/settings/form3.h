@@ -1,14 +1,14 @@
 // The settings dialog: three values, OK, Cancel and Apply.
 #pragma once
 
-#include <QDialog>
+#include "platform/noescapedialog.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class SettingsStore;
 
-class TForm3 final : public QDialog {
+class TForm3 final : public NoEscapeDialog {
 public:
     explicit TForm3(SettingsStore& store, QWidget* parent = nullptr);
 
@@ -22,7 +22,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void FormShow();

@@ -2,13 +2,13 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 
 #include "platform/errorbox.h"
 #include "platform/modal.h"
+#include "platform/noescapedialog.h"
 #include "platform/vcltimer.h"
 
 tFotoAutor* FotoAutor = nullptr;
@@ -29,15 +29,6 @@ constexpr int kPollMs = 10;
 constexpr int kOuterWidth = 400;
 constexpr int kButtonWidth = 100;
 constexpr int kButtonHeight = 25;
-
-// Esc alone does not close the card: Shift with Esc does, through the timer.
-class CardDialog final : public QDialog {
-protected:
-    void keyPressEvent(QKeyEvent* e) override {
-        if (e->key() == Qt::Key_Escape) return;
-        QDialog::keyPressEvent(e);
-    }
-};
 
 }  // namespace
 
@@ -77,7 +68,7 @@ void tFotoAutor::BuildCard() {
     auto holder = std::make_unique<TNewForm>();
     const QPixmap& photo = holder->Image1->pixmap();
 
-    CardForm = new CardDialog;
+    CardForm = new NoEscapeDialog;  // Esc alone stays; Shift with Esc closes, by the timer
     CardForm->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                              Qt::MSWindowsFixedSizeDialogHint);
     CardPhoto = new QLabel(CardForm);

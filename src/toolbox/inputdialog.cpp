@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -12,6 +11,7 @@
 #include "platform/labels.h"
 #include "platform/maskedit.h"
 #include "platform/modal.h"
+#include "platform/noescapedialog.h"
 #include "toolbox/paths.h"
 
 QDialog* ActiveInputDialog = nullptr;
@@ -26,15 +26,6 @@ constexpr int kMinFieldWidth = 200;
 constexpr int kFieldHeight = 21;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
-
-// Esc does not close this dialog; the close box does, unconfirmed.
-class InputDialog final : public QDialog {
-protected:
-    void keyPressEvent(QKeyEvent* e) override {
-        if (e->key() == Qt::Key_Escape) return;
-        QDialog::keyPressEvent(e);
-    }
-};
 
 QPushButton* MakeButton(QWidget* parent, std::string_view caption, int left, int top) {
     auto* b = new QPushButton(cp1251::ToQString(caption), parent);
@@ -68,7 +59,7 @@ void AskFields(std::string_view caption, const LineList& labels, const LineList&
         MinOf({static_cast<std::int32_t>(n), static_cast<std::int32_t>(buttonHandlers.size())}));
     int w = kMinFieldWidth;
 
-    auto* dialog = new InputDialog;
+    auto* dialog = new NoEscapeDialog;
     dialog->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint);
     dialog->setWindowTitle(cp1251::ToQString(title));

@@ -8,6 +8,8 @@ struct GridCase {
     int count, columns, rows, cell, x0, y0;
 };
 
+void PrintTo(const GridCase& c, std::ostream* os) { *os << c.count << " squares"; }
+
 class FieldGrid : public testing::TestWithParam<GridCase> {};
 
 // Columns and rows are read off the squares: index i sits in column i / rows.

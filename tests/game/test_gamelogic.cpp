@@ -214,6 +214,8 @@ struct FlashCountCase {
     int squares, draw, flashes;
 };
 
+void PrintTo(const FlashCountCase& c, std::ostream* os) { *os << c.squares << " squares, draw " << c.draw; }
+
 class FlashCount : public testing::TestWithParam<FlashCountCase> {};
 
 TEST_P(FlashCount, AtLeastATenthStaysDark) {

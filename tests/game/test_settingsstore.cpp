@@ -73,6 +73,8 @@ struct TypedCase {
     int squareCount;
 };
 
+void PrintTo(const TypedCase& c, std::ostream* os) { *os << '"' << c.typed << '"'; }
+
 class ApplyTyped : public Store, public testing::WithParamInterface<TypedCase> {};
 
 TEST_P(ApplyTyped, ClampsWritesAndLogs) {

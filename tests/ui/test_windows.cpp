@@ -128,6 +128,8 @@ private slots:
         dialog.show();
         QCOMPARE(dialog.Edit1->text(), QStringLiteral("6"));
         QCOMPARE(dialog.focusWidget(), dialog.Button1);
+        Key(&dialog, Qt::Key_Escape);  // no button answers Esc
+        QVERIFY(dialog.isVisible());
 
         const struct {
             QString typed;

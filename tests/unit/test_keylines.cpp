@@ -46,6 +46,8 @@ struct KeepCase {
     const char* expected;
 };
 
+void PrintTo(const KeepCase& c, std::ostream* os) { *os << '"' << c.text << "\" in \"" << c.allowed << '"'; }
+
 class KeepOnlyCharsTable : public testing::TestWithParam<KeepCase> {};
 
 TEST_P(KeepOnlyCharsTable, Filters) {
@@ -70,6 +72,8 @@ struct ParseCase {
     std::string text;
     std::int64_t value;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class ParseIntLooseTable : public testing::TestWithParam<ParseCase> {};
 

@@ -12,6 +12,8 @@ struct PathCase {
     const char* fileName;
 };
 
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.path; }
+
 class SplitPathTable : public testing::TestWithParam<PathCase> {};
 
 TEST_P(SplitPathTable, PartsAndFileName) {
