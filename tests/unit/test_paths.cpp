@@ -12,7 +12,10 @@ struct PathCase {
     const char* fileName;
 };
 
-void PrintTo(const PathCase& c, std::ostream* os) { *os << c.path; }
+// Test names keep no backslash: the test runner's lists would read it as an escape.
+void PrintTo(const PathCase& c, std::ostream* os) {
+    for (const char* p = c.path; *p; ++p) *os << (*p == '\\' ? '|' : *p);
+}
 
 class SplitPathTable : public testing::TestWithParam<PathCase> {};
 
