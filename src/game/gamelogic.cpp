@@ -138,19 +138,23 @@ void GameLogic::Label1MouseDown(std::int32_t x, std::int32_t y) {
 }
 
 void GameLogic::VictoryStep() {
-    canvas_.SetFontColor(clBlue);
-    canvas_.SetBrushColor(clLime);
-    canvas_.SetFontSize(20);
-    canvas_.TextOut(5, 0, Format("УРА! %s!"_w, {Arg(PlayerName_)}));
-    host_.SetLabel2(Format("%s!%sВыбрали верно! УРА!"_w, {Arg(PlayerName_), Arg(kCr)}));
+    ResultBanner(clBlue, clLime, 20, Format("УРА! %s!"_w, {Arg(PlayerName_)}),
+                 Format("%s!%sВыбрали верно! УРА!"_w, {Arg(PlayerName_), Arg(kCr)}));
 }
 
 void GameLogic::DefeatStep() {
-    canvas_.SetFontColor(clBlack);
-    canvas_.SetBrushColor(clRed);
-    canvas_.SetFontSize(18);
-    canvas_.TextOut(5, 0, Format("Увы! %s, Вы проиграли!"_w, {Arg(PlayerName_)}));
-    host_.SetLabel2(Format("%s!%sВы проиграли!"_w, {Arg(PlayerName_), Arg(kCr)}));
+    ResultBanner(clBlack, clRed, 18, Format("Увы! %s, Вы проиграли!"_w, {Arg(PlayerName_)}),
+                 Format("%s!%sВы проиграли!"_w, {Arg(PlayerName_), Arg(kCr)}));
+}
+
+// Only the font's colour and size are set: face and style are whatever the
+// canvas has, so after the squares' captions the banner comes out bold.
+void GameLogic::ResultBanner(Color font, Color box, int points, std::string_view banner, std::string_view status) {
+    canvas_.SetFontColor(font);
+    canvas_.SetBrushColor(box);
+    canvas_.SetFontSize(points);
+    canvas_.TextOut(5, 0, banner);
+    host_.SetLabel2(status);
 }
 
 void GameLogic::PaintAll(Color color) {

@@ -43,6 +43,7 @@ private:
     void AnswerStep();
     void VictoryStep();
     void DefeatStep();
+    void ResultBanner(Color font, Color box, int points, std::string_view banner, std::string_view status);
     void PaintAll(Color color);
 
     FieldCanvas& canvas_;
