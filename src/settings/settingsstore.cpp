@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/errors.h"
-#include "platform/osfiles.h"
 #include "toolbox/history.h"
 #include "toolbox/keylines.h"
 #include "toolbox/textfiles.h"
@@ -36,7 +35,7 @@ void SettingsStore::Load(std::string_view folder) {
     SaveLines(SettingsLines, SettingsPath);
 
     HistoryPath = Text(folder) + Text("\\История.txt"_w);
-    if (!FileExistsNoCase(HistoryPath) && !OccupiedByNonFile(HistoryPath)) platform::CreateEmptyFile(HistoryPath);
+    EnsureFile(HistoryPath);
 
     Values.SquareCount = StoredValue(SettingsLines, kCountKey, kCountDefault, kSquareCountRange);
     Values.MinShowMs = StoredValue(SettingsLines, kMinShowKey, kMinShowDefault, kMinShowRange);

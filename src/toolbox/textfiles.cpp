@@ -48,13 +48,24 @@ std::optional<Text> LocateFileNoCase(std::string_view path) {
     return JoinPath(folder, entry->name);
 }
 
+// True when the folder holds an entry of the name that does not count as a
+// file; when the folder cannot be listed, when anything stands under the path.
+bool HeldByNonFile(const std::optional<std::vector<platform::FolderEntry>>& entries, std::string_view path) {
+    if (!entries) return platform::EntryExists(path);
+    const Text lowerName = LowerCp1251(FileNameOf(path));
+    return FindEntry(*entries, lowerName, false) && !FindEntry(*entries, lowerName, true);
+}
+
 // Where a write of the path lands: an existing file of that name in another
-// letter case is that file, and a link keeps pointing at its target.
-Text WriteTarget(std::string_view path) {
-    Text target(path);
+// letter case is that file, and a link keeps pointing at its target. None
+// when what stands under the name is no file.
+std::optional<Text> WriteTarget(std::string_view path) {
     const Text folder = FolderOf(path);
     const Text name = FileNameOf(path);
-    if (const auto entries = platform::ListFolder(folder)) {
+    const auto entries = platform::ListFolder(folder);
+    if (HeldByNonFile(entries, path)) return std::nullopt;
+    Text target(path);
+    if (entries) {
         const bool exact = std::any_of(entries->begin(), entries->end(),
                                        [&](const auto& e) { return e.name == name && CountsAsFile(e.attributes); });
         const auto* entry = exact ? nullptr : FindEntry(*entries, LowerCp1251(name), true);
@@ -63,28 +74,19 @@ Text WriteTarget(std::string_view path) {
     return platform::ResolveLinks(target);
 }
 
-// The file's bytes with the rest of a block dropped from its first NUL on.
-std::optional<Text> ReadText(std::string_view path) {
+// The file's bytes; without keepEveryByte, each block loses the rest of
+// itself from its first NUL on, as the line reader wants it.
+std::optional<Text> ReadFile(std::string_view path, bool keepEveryByte) {
     Text text;
     const bool opened = platform::RetryFileCall([&] {
         text.clear();
+        text.reserve(platform::FileSizeHint(path) + 512);  // room for a line to come
         return platform::ReadFileBlocks(path, [&](std::string_view block) {
-            text.append(block.substr(0, block.find('\0')));
+            text.append(keepEveryByte ? block : block.substr(0, block.find('\0')));
         });
     });
     if (!opened) return std::nullopt;
     return text;
-}
-
-std::optional<Text> ReadBytes(std::string_view path) {
-    Text bytes;
-    const bool opened = platform::RetryFileCall([&] {
-        bytes.clear();
-        bytes.reserve(platform::FileSizeHint(path) + 512);  // room for the line to come
-        return platform::ReadFileBlocks(path, [&](std::string_view block) { bytes.append(block); });
-    });
-    if (!opened) return std::nullopt;
-    return bytes;
 }
 
 void CutAtNul(Text& text) {
@@ -93,8 +95,9 @@ void CutAtNul(Text& text) {
 }
 
 bool WriteWhole(std::string_view path, std::string_view bytes) {
-    const Text target = WriteTarget(path);
-    return platform::RetryFileCall([&] { return platform::ReplaceFileContent(target, bytes); });
+    const std::optional<Text> target = WriteTarget(path);
+    if (!target) return false;
+    return platform::RetryFileCall([&] { return platform::ReplaceFileContent(*target, bytes); });
 }
 
 }  // namespace
@@ -105,11 +108,13 @@ bool CountsAsFile(std::uint32_t attributes) {
 
 bool FileExistsNoCase(std::string_view path) { return LocateFileNoCase(path).has_value(); }
 
-bool OccupiedByNonFile(std::string_view path) {
-    const auto entries = platform::ListFolder(FolderOf(path));
-    if (!entries) return platform::EntryExists(path);
-    const Text lowerName = LowerCp1251(FileNameOf(path));
-    return FindEntry(*entries, lowerName, false) && !FindEntry(*entries, lowerName, true);
+bool OccupiedByNonFile(std::string_view path) { return HeldByNonFile(platform::ListFolder(FolderOf(path)), path); }
+
+std::optional<Text> EnsureFile(std::string_view path) {
+    if (std::optional<Text> found = LocateFileNoCase(path)) return found;
+    if (OccupiedByNonFile(path)) return std::nullopt;
+    platform::CreateEmptyFile(path);
+    return LocateFileNoCase(path);
 }
 
 bool LoadLines(LineList& lines, std::string_view path) {
@@ -118,14 +123,13 @@ bool LoadLines(LineList& lines, std::string_view path) {
         lines.clear();
         return false;
     }
-    const std::optional<Text> text = ReadText(*found);
+    const std::optional<Text> text = ReadFile(*found, false);
     if (!text) return false;
     SetListText(lines, *text);
     return true;
 }
 
 bool SaveLines(const LineList& lines, std::string_view path) {
-    if (OccupiedByNonFile(path)) return false;
     Text text = ListText(lines);
     CutAtNul(text);
     return WriteWhole(path, text);
@@ -135,15 +139,10 @@ void AppendLine(std::string_view path, std::string_view line) {
     platform::FileLock lock(path);
     if (!lock.Acquire(kAppendLockWaitMs)) return;  // the line is lost; the file is not
 
-    std::optional<Text> found = LocateFileNoCase(path);
-    if (!found) {
-        if (OccupiedByNonFile(path)) return;
-        platform::CreateEmptyFile(path);
-        found = LocateFileNoCase(path);
-        if (!found) return;
-    }
+    const std::optional<Text> found = EnsureFile(path);
+    if (!found) return;
 
-    std::optional<Text> bytes = ReadBytes(*found);
+    std::optional<Text> bytes = ReadFile(*found, true);
     if (!bytes) return;  // could not read it: a rewrite would lose it
 
     Text content;

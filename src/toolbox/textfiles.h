@@ -3,11 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "toolbox/linelist.h"
 
 // The attribute sets that count as an existing file.
 bool CountsAsFile(std::uint32_t attributes);
+
+// The path of the file under the name it really has, creating it empty (one
+// attempt) when neither it nor anything else stands under that name.
+std::optional<Text> EnsureFile(std::string_view path);
 
 // Makes the path's folder the current folder (and leaves it so), then looks
 // for the file name there, ignoring the case of A-Z and А-Я.
