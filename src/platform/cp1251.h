@@ -96,6 +96,11 @@ struct Storage {
 
 // "Квадрикс"_w is the Windows-1251 spelling of a UTF-8 source literal,
 // made by the compiler. The view points at static storage.
+// clang 14 crashes when it has to print an expression that holds such a
+// literal, and it does so while it tries to evaluate the initialiser of a
+// local with a destructor: `const Text t = Text("…"_w);`, `Text t{"…"_w};` or
+// a `const LineList l = {Text("…"_w)};`. Name the literal first
+// (`constexpr std::string_view kHeading = "…"_w;`) and build from the name.
 template <cp1251::Utf8Source S>
 consteval std::string_view operator""_w() {
     return {cp1251::Storage<S>::value.bytes, cp1251::Storage<S>::value.size};

@@ -35,18 +35,27 @@ void WriteKey(LineList& lines, std::string_view key, std::string_view value) {
 }
 
 Text KeepOnlyChars(std::string_view text, std::string_view allowed) {
+    bool keep[256] = {};
+    for (char c : allowed) keep[static_cast<unsigned char>(c)] = true;
+    // One pass: a minus stays only in front, a comma only the first time.
+    // Settings values come from a file anyone can edit, so no step may cost
+    // more than the length of the text.
     Text t;
-    for (char c : text)
-        if (allowed.find(c) != std::string_view::npos) t.push_back(c);
-    // A minus stays only in front.
-    for (std::size_t i = t.size(); i-- > 1;)
-        if (t[i] == '-') t.erase(i, 1);
-    if (const std::size_t comma = t.find(','); comma != Text::npos) {
-        for (std::size_t i = t.size(); i-- > comma + 1;)
-            if (t[i] == ',') t.erase(i, 1);
+    t.reserve(text.size());
+    bool comma = false;
+    for (char c : text) {
+        if (!keep[static_cast<unsigned char>(c)]) continue;
+        if (c == '-' && !t.empty()) continue;
+        if (c == ',') {
+            if (comma) continue;
+            comma = true;
+        }
+        t.push_back(c);
+    }
+    if (comma) {
         if (t.size() >= 2 && t[0] == '-' && t[1] == ',')
             t.erase(1, 1);
-        else if (!t.empty() && t[0] == ',')
+        else if (t[0] == ',')
             t.erase(0, 1);
         if (!t.empty() && t.back() == ',') t.pop_back();
     }
@@ -67,7 +76,7 @@ std::int64_t ParseIntLoose(std::string_view text) {
 
 void RebuildSettingsLines(LineList& lines) {
     const LineList rebuilt = {
-        Text("[Настройки пользователя программы]"_w),
+        Text(kSettingsHeading),
         KeyLine(lines, kCountKey, kCountDefault),
         KeyLine(lines, kMinShowKey, kMinShowDefault),
         KeyLine(lines, kGapKey, kGapDefault),

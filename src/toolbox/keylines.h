@@ -23,6 +23,7 @@ Text KeepOnlyChars(std::string_view text, std::string_view allowed);
 std::int64_t ParseIntLoose(std::string_view text);
 
 // The settings file: its keys, defaults and the four lines it holds.
+inline constexpr std::string_view kSettingsHeading = "[Настройки пользователя программы]"_w;
 inline constexpr std::string_view kCountKey = "Count=";
 inline constexpr std::string_view kMinShowKey = "minSek=";
 inline constexpr std::string_view kGapKey = "interv=";

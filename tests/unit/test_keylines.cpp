@@ -66,7 +66,10 @@ INSTANTIATE_TEST_SUITE_P(Table, KeepOnlyCharsTable,
                                          KeepCase{"-,5", "0123456789-,", "-5"},
                                          KeepCase{"5,", "0123456789-,", "5"},
                                          KeepCase{"-,", "0123456789-,", "0"},
-                                         KeepCase{",", "0123456789-,", "0"}));
+                                         KeepCase{",", "0123456789-,", "0"},
+                                         KeepCase{"1-1-1-1", "0123456789-", "1111"},
+                                         KeepCase{"a-b-1,2-,3,", "0123456789-,", "-1,23"},
+                                         KeepCase{",-5", "0123456789-,", "5"}));
 
 struct ParseCase {
     std::string text;
