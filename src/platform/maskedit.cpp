@@ -1,11 +1,19 @@
 #include "platform/maskedit.h"
 
 #include <QClipboard>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <algorithm>
 
-MaskEdit::MaskEdit(QWidget* parent) : QLineEdit(parent) {}
+MaskEdit::MaskEdit(QWidget* parent) : QLineEdit(parent) {
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& now) {
+        if (!redrawing_ && Masked() && now != shown_) TakeForeignChange(now);
+    });
+}
 
 void MaskEdit::SetEditMask(std::string_view mask) {
     slots_.clear();
@@ -103,9 +111,9 @@ bool MaskEdit::Accepts(const Slot& slot, QChar c) const {
 }
 
 int MaskEdit::NextInput(int from) const {
-    for (int i = std::max(from, 0); i < static_cast<int>(slots_.size()); ++i)
+    for (int i = std::max(from, 0); i < SlotCount(); ++i)
         if (slots_[static_cast<std::size_t>(i)].input) return i;
-    return static_cast<int>(slots_.size());
+    return SlotCount();
 }
 
 void MaskEdit::TypeText(const QString& text) {
@@ -114,19 +122,24 @@ void MaskEdit::TypeText(const QString& text) {
         at = selectionStart();
         ClearRange(at, at + static_cast<int>(selectedText().size()));
     }
+    TypeAt(at, text);
+}
+
+void MaskEdit::TypeAt(int at, const QString& text) {
+    at = std::clamp(at, 0, SlotCount());
     for (QChar c : text) {
         const int slot = NextInput(at);
-        if (slot >= static_cast<int>(slots_.size())) break;  // every position is taken
+        if (slot >= SlotCount()) break;  // every position is taken
         Slot& s = slots_[static_cast<std::size_t>(slot)];
         if (!Accepts(s, c)) continue;
         s.value = s.letterCase == Case::Upper ? c.toUpper() : s.letterCase == Case::Lower ? c.toLower() : c;
         at = slot + 1;
     }
-    Redraw(NextInput(at) < static_cast<int>(slots_.size()) ? NextInput(at) : at);
+    Redraw(NextInput(at) < SlotCount() ? NextInput(at) : at);
 }
 
 void MaskEdit::ClearRange(int from, int to) {
-    for (int i = from; i < to && i < static_cast<int>(slots_.size()); ++i) slots_[static_cast<std::size_t>(i)].value = QChar();
+    for (int i = std::max(from, 0); i < std::min(to, SlotCount()); ++i) slots_[static_cast<std::size_t>(i)].value = QChar();
 }
 
 void MaskEdit::Redraw(int cursor) {
@@ -140,8 +153,46 @@ void MaskEdit::Redraw(int cursor) {
         else
             shown += password_.isNull() ? s.value : password_;
     }
+    shown_ = shown;
+    redrawing_ = true;
     setText(shown);
-    setCursorPosition(std::min(cursor, static_cast<int>(shown.size())));
+    setCursorPosition(std::clamp(cursor, 0, static_cast<int>(shown.size())));
+    redrawing_ = false;
+}
+
+QString MaskEdit::SlotsText(int from, int to) const {
+    QString out;
+    for (int i = std::max(from, 0); i < std::min(to, SlotCount()); ++i) {
+        const Slot& s = slots_[static_cast<std::size_t>(i)];
+        out += !s.input ? s.literal : s.value.isNull() ? QChar(u' ') : s.value;
+    }
+    return out;
+}
+
+void MaskEdit::CopySelection(bool cut) {
+    if (!hasSelectedText()) return;
+    const int from = selectionStart();
+    const int to = from + static_cast<int>(selectedText().size());
+    // Like a password field, a field with a password character gives nothing away.
+    if (password_.isNull()) QGuiApplication::clipboard()->setText(SlotsText(from, to));
+    if (cut) {
+        ClearRange(from, to);
+        Redraw(from);
+    }
+}
+
+// The line edit changed its text on its own: keep what stayed, clear what
+// went, and type what came in through the mask where it came in.
+void MaskEdit::TakeForeignChange(const QString& now) {
+    const QString before = shown_;
+    const qsizetype common = std::min(before.size(), now.size());
+    qsizetype head = 0;
+    while (head < common && before[head] == now[head]) ++head;
+    qsizetype tail = 0;
+    while (tail < common - head && before[before.size() - 1 - tail] == now[now.size() - 1 - tail]) ++tail;
+    const int from = static_cast<int>(head);
+    ClearRange(from, static_cast<int>(before.size() - tail));
+    TypeAt(from, now.mid(head, now.size() - head - tail));
 }
 
 void MaskEdit::keyPressEvent(QKeyEvent* e) {
@@ -153,13 +204,17 @@ void MaskEdit::keyPressEvent(QKeyEvent* e) {
         TypeText(QGuiApplication::clipboard()->text());
         return;
     }
+    if (e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Copy)) {
+        CopySelection(e->matches(QKeySequence::Cut));
+        return;
+    }
     if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete) {
         if (hasSelectedText()) {
             const int from = selectionStart();
             ClearRange(from, from + static_cast<int>(selectedText().size()));
             Redraw(from);
         } else if (e->key() == Qt::Key_Backspace) {
-            int at = cursorPosition() - 1;
+            int at = std::min(cursorPosition(), SlotCount()) - 1;
             while (at >= 0 && !slots_[static_cast<std::size_t>(at)].input) --at;
             if (at >= 0) {
                 ClearRange(at, at + 1);
@@ -179,8 +234,8 @@ void MaskEdit::keyPressEvent(QKeyEvent* e) {
         TypeText(text);
         return;
     }
-    if (e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo)) return;
-    QLineEdit::keyPressEvent(e);  // moving, selecting, copying, Enter
+    if (e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo)) return;
+    QLineEdit::keyPressEvent(e);  // moving, selecting, Enter
 }
 
 void MaskEdit::inputMethodEvent(QInputMethodEvent* e) {
@@ -189,5 +244,33 @@ void MaskEdit::inputMethodEvent(QInputMethodEvent* e) {
         return;
     }
     if (!e->commitString().isEmpty()) TypeText(e->commitString());
+    e->accept();
+}
+
+// A middle click pastes the selection clipboard where it lands.
+void MaskEdit::mouseReleaseEvent(QMouseEvent* e) {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!Masked() || e->button() != Qt::MiddleButton || isReadOnly() || !clipboard->supportsSelection()) {
+        QLineEdit::mouseReleaseEvent(e);
+        return;
+    }
+    deselect();
+    TypeAt(cursorPositionAt(e->position().toPoint()), clipboard->text(QClipboard::Selection));
+    e->accept();
+}
+
+void MaskEdit::dropEvent(QDropEvent* e) {
+    if (!Masked()) {
+        QLineEdit::dropEvent(e);
+        return;
+    }
+    if (isReadOnly() || !e->mimeData()->hasText()) {
+        e->ignore();
+        return;
+    }
+    deselect();
+    TypeAt(cursorPositionAt(e->position().toPoint()), e->mimeData()->text());
+    // The dragged text stays where it came from, even from this field.
+    e->setDropAction(Qt::CopyAction);
     e->accept();
 }

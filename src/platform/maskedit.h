@@ -7,6 +7,9 @@
 // Each position takes one character and typing overwrites; untyped positions
 // show the blank. The text the field reports is what was typed up to the
 // last typed position, with untyped positions before it as spaces.
+// Every way in (keys, both clipboards, drops, input methods, and QLineEdit's
+// own insert and setText) goes through the mask, so the field never shows
+// more positions than the mask has.
 #pragma once
 
 #include <QLineEdit>
@@ -30,6 +33,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
 private:
     enum class Case { AsTyped, Upper, Lower };
@@ -42,14 +47,23 @@ private:
     };
 
     bool Masked() const { return !slots_.empty(); }
+    int SlotCount() const { return static_cast<int>(slots_.size()); }
     bool Accepts(const Slot& slot, QChar c) const;
     void TypeText(const QString& text);
+    void TypeAt(int at, const QString& text);
     void ClearRange(int from, int to);
     void Redraw(int cursor);
     int NextInput(int from) const;
+    QString SlotsText(int from, int to) const;
+    void CopySelection(bool cut);
+    void TakeForeignChange(const QString& now);
 
     std::vector<Slot> slots_;
     QChar blank_ = u'_';
     bool saveLiterals_ = true;
     QChar password_;
+    // What Redraw last showed; any other text in the line edit came in past
+    // the mask (QLineEdit's own insert, setText, undo) and is typed over it.
+    QString shown_;
+    bool redrawing_ = false;
 };
