@@ -12,7 +12,10 @@
 #include "platform/random.h"
 #include "platform/vcltimer.h"
 #include "settings/form3.h"
+#include "toolbox/filesplace.h"
 #include "toolbox/fotoautor.h"
+#include "toolbox/inputdialog.h"
+#include "toolbox/paths.h"
 
 void ToolboxStartup() {
     InstallFontSubstitutes();
@@ -27,8 +30,12 @@ ProgramWindows CreateWindows() {
     SetApplicationTitle("Квадрикс"_w);
     ProgramWindows w{};
     w.Form1 = new TForm1;
-    w.Form2 = new TForm2;
+    const FilesPlace place = ChooseFilesPlace(ExeFolder(), UserDataFolder());
+    w.Form2 = new TForm2(nullptr, place.folder);
     w.Form1->GameWindow = w.Form2;
+    // Said once, before the title's time starts, so that no game is played
+    // in the belief that it is kept.
+    if (!place.kept) ShowMessageBox(ApplicationTitle(), place.warning);
     w.Form1->Timer1->SetEnabled(true);  // the title's three seconds count from here
     w.Form3 = new TForm3(w.Form2->Store());
     w.Form4 = new TForm4;

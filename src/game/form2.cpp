@@ -30,7 +30,7 @@ QAction* AddItem(QMenu* menu, std::string_view caption, QKeySequence key, std::f
 }
 }  // namespace
 
-TForm2::TForm2(QWidget* parent) : QMainWindow(parent) {
+TForm2::TForm2(QWidget* parent, platform::FilePath filesFolder) : QMainWindow(parent) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     auto* client = new QWidget(this);
@@ -55,14 +55,14 @@ TForm2::TForm2(QWidget* parent) : QMainWindow(parent) {
     N16 = AddItem(n15, "Вызов справки..."_w, Qt::Key_F1, [this] { N16Click(); });
 
     Timer1 = new VclTimer(this, 100, true);
-    FormCreate();
+    FormCreate(filesFolder.empty() ? ExeFolder() : filesFolder);
 }
 
 TForm2::~TForm2() = default;
 
-void TForm2::FormCreate() {
+void TForm2::FormCreate(const platform::FilePath& filesFolder) {
     setWindowTitle(cp1251::ToQString(ApplicationTitle()));
-    store_.Load(ExeFolder());
+    store_.Load(filesFolder);
     SetCaption(Label2, "Нет имени игрока!"_w);
     SetCaption(Label3, "");
     GameHost& host = *this;
@@ -102,4 +102,4 @@ void TForm2::SetLabel2(std::string_view text) { SetCaption(Label2, text); }
 
 void TForm2::SetLabel3(std::string_view text) { SetCaption(Label3, text); }
 
-void TForm2::AppendHistory(std::string_view line) { AppendLine(store_.HistoryPath, line); }
+void TForm2::AppendHistory(std::string_view line) { store_.History.Add(line); }

@@ -16,7 +16,9 @@ class VclTimer;
 
 class TForm2 final : public QMainWindow, private GameHost {
 public:
-    explicit TForm2(QWidget* parent = nullptr);
+    // The settings and history files live in filesFolder (the program's own
+    // folder when none is given).
+    explicit TForm2(QWidget* parent = nullptr, platform::FilePath filesFolder = {});
     ~TForm2() override;
 
     // The dialogs the menu opens; set once all windows exist.
@@ -36,7 +38,7 @@ public:
     void N14Click();
 
 private:
-    void FormCreate();
+    void FormCreate(const platform::FilePath& filesFolder);
     // GameHost
     bool Visible() const override { return isVisible(); }
     Text AskName() override;

@@ -31,12 +31,19 @@ void GameLogic::WelcomeStep() {
     // The timer stays off while the name prompt runs its own loop, so that
     // no second prompt can open from a tick inside it.
     timer_.SetEnabled(false);
-    if (PlayerName_.empty()) {
-        PlayerName_ = host_.AskName();
-        if (PlayerName_.empty()) PlayerName_ = "Игрок"_w;
-        host_.AppendHistory(NameLine(PlayerName_, NowStamp(clock_)));
+    {
+        // Back on whatever the prompt or the history does, or no square
+        // would ever light again.
+        struct BackOn {
+            GameTimer& timer;
+            ~BackOn() { timer.SetEnabled(true); }
+        } backOn{timer_};
+        if (PlayerName_.empty()) {
+            PlayerName_ = host_.AskName();
+            if (PlayerName_.empty()) PlayerName_ = "Игрок"_w;
+            host_.AppendHistory(NameLine(PlayerName_, NowStamp(clock_)));
+        }
     }
-    timer_.SetEnabled(true);
 
     canvas_.SetFontColor(clBlue);
     canvas_.SetBrushColor(clWhite);

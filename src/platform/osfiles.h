@@ -1,6 +1,7 @@
-// Everything the file layer needs from the operating system. Paths come in
-// as Windows-1251 text with "\" or "/" between their parts and are turned
-// into the system's own form here and nowhere else.
+// Everything the file layer needs from the operating system. Paths are the
+// system's own (std::filesystem::path): a folder the system hands us keeps
+// every character it has, and only the program's own file names are
+// Windows-1251 text, turned into the system's form at the edge.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,8 @@ class QString;
 
 namespace platform {
 
+using FilePath = std::filesystem::path;
+
 // Windows file attribute bits, as the file search reports them.
 inline constexpr std::uint32_t kAttrReadOnly = 0x01;
 inline constexpr std::uint32_t kAttrHidden = 0x02;
@@ -24,72 +27,110 @@ inline constexpr std::uint32_t kAttrArchive = 0x20;
 inline constexpr std::uint32_t kAttrDevice = 0x40;
 inline constexpr std::uint32_t kAttrReparsePoint = 0x400;
 
-std::filesystem::path OsPath(std::string_view path);
-QString QtPath(std::string_view path);
+// A path spelled the program's way (Windows-1251, "\" or "/" between its
+// parts) in the system's form.
+FilePath OsPath(std::string_view path);
+// One Windows-1251 name, with no separator in it, in the system's form.
+FilePath OsName(std::string_view name);
+// The name in Windows-1251, when Windows-1251 can spell it.
+std::optional<Text> NameInCp1251(const FilePath& name);
+QString QtPath(const FilePath& path);
+
+// How a file call ended. Busy is what may clear by itself in a moment
+// (another program holds the file, an interrupted call) and is worth trying
+// again; Failed will not clear by waiting (no permission, a read-only file
+// system, a missing folder, a full disk, a file too large).
+enum class FileStatus { Done, Busy, Failed };
 
 struct FolderEntry {
-    Text name;                // Windows-1251
+    Text name;                 // Windows-1251
+    FilePath native;           // the same name as the system spells it
     std::uint32_t attributes;  // the whole attribute set
 };
 
-// The entries of a folder ("" or "." is the current one), with "." and ".."
-// left out. On systems without attributes each entry gets the value the
+// The entries of a folder (an empty path is the current one), with "." and
+// ".." left out. On systems without attributes each entry gets the value the
 // nearest Windows entry would have: a regular file is archive, plus
 // read-only when we may not write it, plus hidden when its name starts with
 // "."; a folder is a directory; anything else is a device. A symbolic link
 // is what it points to. Names that Windows-1251 cannot spell are skipped.
 // Empty when the folder cannot be read.
-std::optional<std::vector<FolderEntry>> ListFolder(std::string_view folder);
+std::optional<std::vector<FolderEntry>> ListFolder(const FilePath& folder);
 
-bool SetCurrentFolder(std::string_view folder);
-Text CurrentFolder();
+bool SetCurrentFolder(const FilePath& folder);
 
 // The full path of the running program file.
-Text ProgramFile();
+FilePath ProgramFile();
 
 // True when anything at all stands under the path, a dangling link included.
-bool EntryExists(std::string_view path);
+bool EntryExists(const FilePath& path);
 
 // The path a link points to, when the path is a link; else the path itself.
 // Writing through it keeps the link a link.
-Text ResolveLinks(std::string_view path);
+FilePath ResolveLinks(const FilePath& path);
+
+// The file's size in bytes, or nothing when it cannot be asked.
+std::optional<std::uint64_t> FileSize(const FilePath& path);
+
+// The largest file the program reads or rewrites as a whole. Far beyond any
+// history a player will ever write, small enough to hold in memory twice.
+inline constexpr std::uint64_t kMaxWholeFile = 64ull << 20;
 
 // Opens an existing file for reading (shared with everybody) and hands its
-// content over in blocks of at most kReadBlock bytes until a read delivers
-// nothing or fails. False when the file could not be opened.
+// content over in blocks of at most kReadBlock bytes until the end. Failed
+// when a read fails or the file holds more than kMaxWholeFile bytes.
 inline constexpr std::size_t kReadBlock = 61440;
-bool ReadFileBlocks(std::string_view path, const std::function<void(std::string_view)>& block);
+FileStatus ReadFileBlocks(const FilePath& path, const std::function<void(std::string_view)>& block);
 
-// The file's size in bytes as the system reports it now, or 0.
-std::size_t FileSizeHint(std::string_view path);
+// The file's last byte, or nothing for an empty or unreadable file.
+std::optional<char> LastByte(const FilePath& path);
 
-// Writes the bytes beside the file and renames them over it, so that the
-// file is at every moment either its old or its new content, whole. False,
-// with the old file untouched, when anything on the way fails.
-bool ReplaceFileContent(std::string_view path, std::string_view bytes);
+// Puts the bytes in place of the file's content. Where a new file can be made
+// beside it, the bytes go there and are renamed over the file, so the file
+// is at every moment its old or its new content, whole. Where the folder
+// cannot take a new file but the file itself can be written, it is rewritten
+// in place, with its new size reserved first, so that a full disk leaves the
+// old content as it was. Every write is checked.
+FileStatus ReplaceFileContent(const FilePath& path, std::string_view bytes);
+
+// Adds the bytes at the end of the file, in place; on failure the file is
+// cut back to its old length.
+FileStatus AppendToFile(const FilePath& path, std::string_view bytes);
 
 // Creates an empty file if nothing stands under the path. One attempt.
-bool CreateEmptyFile(std::string_view path);
+bool CreateEmptyFile(const FilePath& path);
 
-// A lock file beside a file that serialises its read-modify-write between
-// processes; it is removed when the lock goes out of scope.
-class FileLock {
+// True when a new file can be made in the folder (made and removed again).
+bool FolderTakesNewFiles(const FilePath& folder);
+// True when the file exists and may be opened for writing.
+bool FileWritable(const FilePath& path);
+
+// Serialises the read-modify-write of the files in one folder between
+// processes. It keeps no file of its own where the system can lock the
+// folder itself, so nothing can stand in its way and nothing is left behind;
+// the system lets go of it when a process dies.
+class FolderLock {
 public:
-    explicit FileLock(std::string_view path);
-    ~FileLock();
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    // Waits up to the given time; false when the lock could not be had.
-    bool Acquire(int timeoutMs);
+    explicit FolderLock(const FilePath& folder);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    enum class State { Held, Busy, Unavailable };
+    // Waits up to the given time (forever when negative). Busy: another
+    // process still holds it. Unavailable: the folder cannot be locked here;
+    // the caller goes on without.
+    State Acquire(int waitMs);
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
-// Tries a file call up to 300 times, with a random pause of 0 to 9 ms after
-// every failure, the last one included. True as soon as one attempt works.
-bool RetryFileCall(const std::function<bool()>& attempt);
+// Tries a file call up to 300 times while it answers Busy, with a random
+// pause of 0 to 9 ms after each such answer, the last one too. Done and
+// Failed end it at once.
+FileStatus RetryFileCall(const std::function<FileStatus()>& attempt);
 inline constexpr int kFileAttempts = 300;
 
 void SleepMs(int ms);

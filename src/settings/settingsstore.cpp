@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/errors.h"
+#include "toolbox/filesplace.h"
 #include "toolbox/history.h"
 #include "toolbox/keylines.h"
 #include "toolbox/textfiles.h"
@@ -13,33 +14,37 @@ std::int32_t Clamp(std::int64_t value, SettingRange range) {
     return static_cast<std::int32_t>(std::clamp(value, range.low, range.high));
 }
 
-// A stored value as the game can use it: a text too long to convert takes
-// its default, and every value lands inside the dialog's range.
+// A stored value as read, unless the game cannot play it (a text too long
+// to convert included): then its default.
 std::int32_t StoredValue(const LineList& lines, std::string_view key, std::string_view fallback,
-                         SettingRange range) {
-    std::int64_t value = 0;
+                         SettingRange playable) {
     try {
-        value = ParseIntLoose(ReadKey(lines, key, fallback));
+        const std::int64_t value = ParseIntLoose(ReadKey(lines, key, fallback));
+        if (value >= playable.low && value <= playable.high) return static_cast<std::int32_t>(value);
     } catch (const EConvertError&) {
-        value = ParseIntLoose(fallback);
     }
-    return Clamp(value, range);
+    return static_cast<std::int32_t>(ParseIntLoose(fallback));
 }
 
 }  // namespace
 
-void SettingsStore::Load(std::string_view folder) {
-    SettingsPath = Text(folder) + Text("\\Программа.ini"_w);
-    LoadLines(SettingsLines, SettingsPath);
+void SettingsStore::Load(const FilePath& folder) {
+    // One file for loading and for every save, whatever other spellings of
+    // its name stand beside it.
+    SettingsPath = folder / platform::OsName(SettingsFileName());
+    const std::optional<FilePath> found = LocateFileNoCase(SettingsPath);
+    if (found) SettingsPath = *found;
+    const bool read = LoadLines(SettingsLines, SettingsPath);
     RebuildSettingsLines(SettingsLines);
-    SaveLines(SettingsLines, SettingsPath);
+    // What could not be read may still be the player's: it is not written over.
+    if (read || !found) SaveLines(SettingsLines, SettingsPath);
 
-    HistoryPath = Text(folder) + Text("\\История.txt"_w);
-    EnsureFile(HistoryPath);
+    History.SetPath(EnsureFile(folder / platform::OsName(HistoryFileName()))
+                        .value_or(folder / platform::OsName(HistoryFileName())));
 
-    Values.SquareCount = StoredValue(SettingsLines, kCountKey, kCountDefault, kSquareCountRange);
-    Values.MinShowMs = StoredValue(SettingsLines, kMinShowKey, kMinShowDefault, kMinShowRange);
-    Values.GapMs = StoredValue(SettingsLines, kGapKey, kGapDefault, kGapRange);
+    Values.SquareCount = StoredValue(SettingsLines, kCountKey, kCountDefault, kPlayableSquareCount);
+    Values.MinShowMs = StoredValue(SettingsLines, kMinShowKey, kMinShowDefault, kPlayableMs);
+    Values.GapMs = StoredValue(SettingsLines, kGapKey, kGapDefault, kPlayableMs);
 }
 
 void SettingsStore::Apply(const std::array<Text, 3>& typed) {
@@ -53,5 +58,5 @@ void SettingsStore::Apply(const std::array<Text, 3>& typed) {
     WriteKey(SettingsLines, kMinShowKey, std::to_string(Values.MinShowMs));
     WriteKey(SettingsLines, kGapKey, std::to_string(Values.GapMs));
     SaveLines(SettingsLines, SettingsPath);
-    AppendLine(HistoryPath, SettingsLine(Values.SquareCount, Values.MinShowMs, Values.GapMs));
+    History.Add(SettingsLine(Values.SquareCount, Values.MinShowMs, Values.GapMs));
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "toolbox/historylog.h"
 #include "toolbox/linelist.h"
 
 struct Settings {
@@ -20,19 +21,27 @@ inline constexpr SettingRange kSquareCountRange{5, 100};
 inline constexpr SettingRange kMinShowRange{50, 1000};
 inline constexpr SettingRange kGapRange{50, 1000};
 
+// What the game can play, whatever the dialog allows: a square at least a
+// pixel wide on the 450-pixel field, and times that keep the timer and the
+// pause's random walk far inside 32 bits (about eleven days).
+inline constexpr SettingRange kPlayableSquareCount{1, 450 * 450};
+inline constexpr SettingRange kPlayableMs{1, 1'000'000'000};
+
 class SettingsStore {
 public:
     // Reads and rebuilds the settings file, makes sure the history file
-    // exists, and takes the three values, brought into the dialog's ranges.
-    void Load(std::string_view folder);
+    // exists, and takes the three values as stored; a value the game cannot
+    // play takes its default. A settings file that is there but cannot be
+    // read is left as it is.
+    void Load(const FilePath& folder);
 
     // Converts the three typed texts, clamps them, keeps them, writes the
     // settings file and logs the change. Throws EConvertError, changing
     // nothing, when a text's digits do not fit in 64 bits.
     void Apply(const std::array<Text, 3>& typed);
 
-    Text SettingsPath;
+    FilePath SettingsPath;
     LineList SettingsLines;
-    Text HistoryPath;
+    HistoryLog History;
     Settings Values;
 };

@@ -24,7 +24,7 @@ Text FileNameOf(std::string_view path) {
     return result;
 }
 
-Text ExeFolder() { return FolderOf(platform::ProgramFile()); }
+platform::FilePath ExeFolder() { return platform::ProgramFile().parent_path(); }
 
 Text LowerCp1251(std::string_view text) {
     Text out(text);

@@ -2,7 +2,7 @@
 // Windows-1251 bytes; "\" and "/" both separate the parts of a path.
 #pragma once
 
-#include "platform/cp1251.h"
+#include "platform/osfiles.h"
 
 struct PathParts {
     Text folder, name, extension;
@@ -13,8 +13,8 @@ PathParts SplitPath(std::string_view path);
 Text FolderOf(std::string_view path);
 // The file name with its extension; trailing dots go when there is no extension.
 Text FileNameOf(std::string_view path);
-// The running program's folder, without a trailing separator.
-Text ExeFolder();
+// The running program's folder, as the system spells it.
+platform::FilePath ExeFolder();
 
 // Lower-cases A-Z and А-Я only: Ё and the other letters of 0x80-0xBF stay.
 Text LowerCp1251(std::string_view text);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 
-#include "platform/osfiles.h"
 #include "toolbox/paths.h"
+
+using platform::FileStatus;
 
 namespace {
 
@@ -21,71 +21,58 @@ constexpr std::array<std::uint32_t, 38> kFileAttributeSets = {
     0x2820, 0x2821, 0x2822,                                                                 // all three
 };
 
-// An append waits this long for another process to finish its own.
-constexpr int kAppendLockWaitMs = 5000;
-
-Text JoinPath(std::string_view folder, std::string_view name) {
-    return Text(folder) + "\\" + Text(name);
+// A path without a folder stands in the root folder of the current drive.
+FilePath FolderPart(const FilePath& path) {
+    if (path.has_parent_path()) return path.parent_path();
+    std::error_code ec;
+    const FilePath root = std::filesystem::current_path(ec).root_path();
+    return root.empty() ? FilePath("/") : root;
 }
 
-const platform::FolderEntry* FindEntry(const std::vector<platform::FolderEntry>& entries,
-                                       const Text& lowerName, bool filesOnly) {
+using Entries = std::vector<platform::FolderEntry>;
+
+const platform::FolderEntry* FindEntry(const Entries& entries, const FilePath& name, bool filesOnly) {
+    const std::optional<Text> asked = platform::NameInCp1251(name);
+    if (!asked) return nullptr;
+    const Text lowerName = LowerCp1251(*asked);
     for (const auto& entry : entries)
-        if ((!filesOnly || CountsAsFile(entry.attributes)) && LowerCp1251(entry.name) == lowerName)
-            return &entry;
+        if ((!filesOnly || CountsAsFile(entry.attributes)) && LowerCp1251(entry.name) == lowerName) return &entry;
     return nullptr;
-}
-
-// The file's path under the name it really has, found as FileExistsNoCase
-// finds it (and with the same change of the current folder).
-std::optional<Text> LocateFileNoCase(std::string_view path) {
-    const Text folder = FolderOf(path);
-    if (!platform::SetCurrentFolder(folder + "\\")) return std::nullopt;
-    const auto entries = platform::ListFolder("");
-    if (!entries) return std::nullopt;
-    const auto* entry = FindEntry(*entries, LowerCp1251(FileNameOf(path)), true);
-    if (!entry) return std::nullopt;
-    return JoinPath(folder, entry->name);
 }
 
 // True when the folder holds an entry of the name that does not count as a
 // file; when the folder cannot be listed, when anything stands under the path.
-bool HeldByNonFile(const std::optional<std::vector<platform::FolderEntry>>& entries, std::string_view path) {
+bool HeldByNonFile(const std::optional<Entries>& entries, const FilePath& path) {
     if (!entries) return platform::EntryExists(path);
-    const Text lowerName = LowerCp1251(FileNameOf(path));
-    return FindEntry(*entries, lowerName, false) && !FindEntry(*entries, lowerName, true);
+    return FindEntry(*entries, path.filename(), false) && !FindEntry(*entries, path.filename(), true);
 }
 
-// Where a write of the path lands: an existing file of that name in another
-// letter case is that file, and a link keeps pointing at its target. None
-// when what stands under the name is no file.
-std::optional<Text> WriteTarget(std::string_view path) {
-    const Text folder = FolderOf(path);
-    const Text name = FileNameOf(path);
+// Where a write of the path lands: the file LocateFileNoCase finds, and a
+// link keeps pointing at its target. None when what stands under the name
+// is no file.
+std::optional<FilePath> WriteTarget(const FilePath& path) {
+    const FilePath folder = FolderPart(path);
     const auto entries = platform::ListFolder(folder);
     if (HeldByNonFile(entries, path)) return std::nullopt;
-    Text target(path);
-    if (entries) {
-        const bool exact = std::any_of(entries->begin(), entries->end(),
-                                       [&](const auto& e) { return e.name == name && CountsAsFile(e.attributes); });
-        const auto* entry = exact ? nullptr : FindEntry(*entries, LowerCp1251(name), true);
-        if (entry) target = folder.empty() ? entry->name : JoinPath(folder, entry->name);
-    }
+    FilePath target = path;
+    if (entries)
+        if (const auto* entry = FindEntry(*entries, path.filename(), true)) target = folder / entry->native;
     return platform::ResolveLinks(target);
 }
 
 // The file's bytes; without keepEveryByte, each block loses the rest of
 // itself from its first NUL on, as the line reader wants it.
-std::optional<Text> ReadFile(std::string_view path, bool keepEveryByte) {
+std::optional<Text> ReadFile(const FilePath& path, bool keepEveryByte) {
     Text text;
-    const bool opened = platform::RetryFileCall([&] {
+    const FileStatus status = platform::RetryFileCall([&] {
         text.clear();
-        text.reserve(platform::FileSizeHint(path) + 512);  // room for a line to come
+        const std::uint64_t size = platform::FileSize(path).value_or(0);
+        text.reserve(static_cast<std::size_t>(std::min(size, platform::kMaxWholeFile)) + 512);  // room for a line
         return platform::ReadFileBlocks(path, [&](std::string_view block) {
             text.append(keepEveryByte ? block : block.substr(0, block.find('\0')));
         });
     });
-    if (!opened) return std::nullopt;
+    if (status != FileStatus::Done) return std::nullopt;
     return text;
 }
 
@@ -94,10 +81,16 @@ void CutAtNul(Text& text) {
     if (nul != Text::npos) text.resize(nul);
 }
 
-bool WriteWhole(std::string_view path, std::string_view bytes) {
-    const std::optional<Text> target = WriteTarget(path);
-    if (!target) return false;
-    return platform::RetryFileCall([&] { return platform::ReplaceFileContent(*target, bytes); });
+bool Replace(const FilePath& target, std::string_view bytes) {
+    return platform::RetryFileCall([&] { return platform::ReplaceFileContent(target, bytes); }) == FileStatus::Done;
+}
+
+// A file too large to hold gets its line at the end, in place; a break goes
+// first when its last line has none.
+void AppendAtTheEnd(const FilePath& file, Text added) {
+    const std::optional<char> last = platform::LastByte(file);
+    if (last && *last != '\n' && *last != '\r') added.insert(0, kCrLf);
+    platform::RetryFileCall([&] { return platform::AppendToFile(file, added); });
 }
 
 }  // namespace
@@ -106,19 +99,29 @@ bool CountsAsFile(std::uint32_t attributes) {
     return std::find(kFileAttributeSets.begin(), kFileAttributeSets.end(), attributes) != kFileAttributeSets.end();
 }
 
-bool FileExistsNoCase(std::string_view path) { return LocateFileNoCase(path).has_value(); }
+std::optional<FilePath> LocateFileNoCase(const FilePath& path) {
+    const FilePath folder = FolderPart(path);
+    if (!platform::SetCurrentFolder(folder)) return std::nullopt;
+    const auto entries = platform::ListFolder(FilePath());
+    if (!entries) return std::nullopt;
+    const auto* entry = FindEntry(*entries, path.filename(), true);
+    if (!entry) return std::nullopt;
+    return folder / entry->native;
+}
 
-bool OccupiedByNonFile(std::string_view path) { return HeldByNonFile(platform::ListFolder(FolderOf(path)), path); }
+bool FileExistsNoCase(const FilePath& path) { return LocateFileNoCase(path).has_value(); }
 
-std::optional<Text> EnsureFile(std::string_view path) {
-    if (std::optional<Text> found = LocateFileNoCase(path)) return found;
+bool OccupiedByNonFile(const FilePath& path) { return HeldByNonFile(platform::ListFolder(FolderPart(path)), path); }
+
+std::optional<FilePath> EnsureFile(const FilePath& path) {
+    if (std::optional<FilePath> found = LocateFileNoCase(path)) return found;
     if (OccupiedByNonFile(path)) return std::nullopt;
     platform::CreateEmptyFile(path);
     return LocateFileNoCase(path);
 }
 
-bool LoadLines(LineList& lines, std::string_view path) {
-    const std::optional<Text> found = LocateFileNoCase(path);
+bool LoadLines(LineList& lines, const FilePath& path) {
+    const std::optional<FilePath> found = LocateFileNoCase(path);
     if (!found) {
         lines.clear();
         return false;
@@ -129,21 +132,30 @@ bool LoadLines(LineList& lines, std::string_view path) {
     return true;
 }
 
-bool SaveLines(const LineList& lines, std::string_view path) {
+bool SaveLines(const LineList& lines, const FilePath& path) {
     Text text = ListText(lines);
     CutAtNul(text);
-    return WriteWhole(path, text);
+    const std::optional<FilePath> target = WriteTarget(path);
+    return target && Replace(*target, text);
 }
 
-void AppendLine(std::string_view path, std::string_view line) {
-    platform::FileLock lock(path);
-    if (!lock.Acquire(kAppendLockWaitMs)) return;  // the line is lost; the file is not
+bool AppendLineUnlessBusy(const FilePath& path, std::string_view line, int waitMs) {
+    const std::optional<FilePath> found = EnsureFile(path);
+    if (!found) return true;  // nothing that can hold lines stands there
+    const FilePath file = platform::ResolveLinks(*found);
 
-    const std::optional<Text> found = EnsureFile(path);
-    if (!found) return;
+    platform::FolderLock lock(FolderPart(file));
+    if (lock.Acquire(waitMs) == platform::FolderLock::State::Busy) return false;
 
-    std::optional<Text> bytes = ReadFile(*found, true);
-    if (!bytes) return;  // could not read it: a rewrite would lose it
+    Text added = Text(line) + Text(kCrLf);
+    CutAtNul(added);
+    if (platform::FileSize(file).value_or(0) > platform::kMaxWholeFile) {
+        AppendAtTheEnd(file, std::move(added));
+        return true;
+    }
+
+    std::optional<Text> bytes = ReadFile(file, true);
+    if (!bytes) return true;  // could not read it: a rewrite would lose it
 
     Text content;
     if (IsNormalListText(*bytes)) {
@@ -152,11 +164,12 @@ void AppendLine(std::string_view path, std::string_view line) {
         content = NormalizedListText(*bytes);
     } else {
         // Reading would drop bytes here: keep every one of them and add after them.
-        content = *bytes;
+        content = std::move(*bytes);
         if (!content.empty() && content.back() != '\n' && content.back() != '\r') content += kCrLf;
     }
-    Text added = Text(line) + Text(kCrLf);
-    CutAtNul(added);
     content += added;
-    WriteWhole(*found, content);
+    Replace(file, content);
+    return true;
 }
+
+void AppendLine(const FilePath& path, std::string_view line) { AppendLineUnlessBusy(path, line, -1); }

@@ -62,6 +62,12 @@ TEST_F(Game, WelcomeAsksTheNameOnceAndWritesItsLine) {
     EXPECT_EQ(host.history.size(), 1u);
 }
 
+TEST_F(Game, AFailingHistoryLeavesTheTimerRunning) {
+    host.historyFails = true;
+    EXPECT_THROW(game.Timer1Timer(), std::bad_alloc);
+    EXPECT_TRUE(timer.Enabled());  // or no square would ever light again
+}
+
 TEST_F(Game, AnEmptyNameBecomesIgrok) {
     host.name.clear();
     game.Timer1Timer();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,8 +21,8 @@ protected:
     void SetUp() override { saved_ = fs::current_path(); }
     void TearDown() override { fs::current_path(saved_); }
 
-    Text Folder() const { return cp1251::FromUtf8(dir_.path().toStdString()); }
-    fs::path Os(std::string_view name) const { return platform::OsPath(Folder() + "\\" + Text(name)); }
+    fs::path Folder() const { return fs::path(dir_.path().toStdString()); }
+    fs::path Os(std::string_view name) const { return Folder() / platform::OsName(name); }
     std::string Read(std::string_view name) const {
         std::ifstream in(Os(name), std::ios::binary);
         std::stringstream s;
@@ -49,24 +52,49 @@ TEST_F(Store, FirstStartWritesTheDefaultsAndAnEmptyHistory) {
     EXPECT_EQ(store.Values.GapMs, 300);
 }
 
-TEST_F(Store, HandEditedValuesKeepTheirTextButArePlayedInRange) {
+TEST_F(Store, HandEditedValuesKeepTheirText) {
     Write("программа.INI"_w, "junk\r\nCount= 12abc\nminSek=3\rinterv=" + std::string(20, '9') + "\r\n");
     Write("История.txt"_w, "old line\r\n");
     store.Load(Folder());
     EXPECT_EQ(Read("программа.INI"_w), SettingsFile(" 12abc", "3", std::string(20, '9').c_str()));
     EXPECT_EQ(Read("История.txt"_w), "old line\r\n");
     EXPECT_EQ(store.Values.SquareCount, 12);
-    EXPECT_EQ(store.Values.MinShowMs, 50);
+    EXPECT_EQ(store.Values.MinShowMs, 3);
     EXPECT_EQ(store.Values.GapMs, 300);  // too long to convert: the default
 }
 
-TEST_F(Store, EmptyAndHugeStoredValuesAreBroughtIntoRange) {
-    Write("Программа.ini"_w, "Count=\r\nminSek=-5\r\ninterv=4294967301\r\n");
+// Stored values are played as read; only what the game cannot play takes
+// its default.
+struct StoredCase {
+    const char* count;
+    const char* minShow;
+    const char* gap;
+    Settings played;
+};
+
+void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.count << ' ' << c.minShow << ' ' << c.gap; }
+
+class StoredValues : public Store, public testing::WithParamInterface<StoredCase> {};
+
+TEST_P(StoredValues, ArePlayedAsReadUnlessUnplayable) {
+    Write("Программа.ini"_w, SettingsFile(GetParam().count, GetParam().minShow, GetParam().gap));
     store.Load(Folder());
-    EXPECT_EQ(store.Values.SquareCount, 5);
-    EXPECT_EQ(store.Values.MinShowMs, 50);
-    EXPECT_EQ(store.Values.GapMs, 1000);
+    EXPECT_EQ(store.Values.SquareCount, GetParam().played.SquareCount);
+    EXPECT_EQ(store.Values.MinShowMs, GetParam().played.MinShowMs);
+    EXPECT_EQ(store.Values.GapMs, GetParam().played.GapMs);
+    // The file keeps what was written in it.
+    EXPECT_EQ(Read("Программа.ini"_w), SettingsFile(GetParam().count, GetParam().minShow, GetParam().gap));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StoredValues,
+    testing::Values(StoredCase{"3", "2000", "20", {3, 2000, 20}},  // outside the dialog's ranges, yet playable
+                    StoredCase{"1", "1", "1", {1, 1, 1}},
+                    StoredCase{"202500", "1000000000", "1000000000", {202500, 1000000000, 1000000000}},
+                    StoredCase{"202501", "1000000001", "1000000001", {6, 300, 300}},
+                    StoredCase{"0", "0", "-5", {6, 300, 300}},
+                    StoredCase{"", "abc", "4294967301", {6, 300, 300}},
+                    StoredCase{"99999999999999999999", "-", "--7", {6, 300, 300}}));
 
 struct TypedCase {
     const char* typed;
@@ -120,6 +148,75 @@ TEST_F(Store, AFolderInTheSettingsFilesPlaceIsLeftAlone) {
     store.Load(Folder());
     EXPECT_TRUE(fs::is_directory(Os("Программа.ini"_w)));
     EXPECT_EQ(store.Values.SquareCount, 6);
+}
+
+TEST_F(Store, OneSpellingOfTheSettingsFileIsReadAndWritten) {
+    Write("ПРОГРАММА.INI"_w, SettingsFile("7", "300", "300"));
+    Write("Программа.ini"_w, SettingsFile("8", "300", "300"));
+    store.Load(Folder());
+    store.Apply({"40", "300", "300"});
+    SettingsStore next;
+    next.Load(Folder());
+    EXPECT_EQ(next.Values.SquareCount, 40);  // the change comes back, whichever file was listed first
+}
+
+TEST_F(Store, ASettingsFileThatCannotBeReadIsNotWrittenOver) {
+    {
+        std::ofstream(Os("Программа.ini"_w)) << "Count=9\r\n";
+    }
+    fs::resize_file(Os("Программа.ini"_w), 64ull << 30);  // sparse, and far too big to read
+    store.Load(Folder());
+    EXPECT_EQ(fs::file_size(Os("Программа.ini"_w)), 64ull << 30);
+    EXPECT_EQ(store.Values.SquareCount, 6);
+}
+
+TEST_F(Store, AFolderWindows1251CannotSpellKeepsItsName) {
+    const fs::path folder = Folder() / "游戏 für x\\y";
+    fs::create_directory(folder);
+    store.Load(folder);
+    store.Apply({"7", "300", "300"});
+    EXPECT_TRUE(fs::exists(folder / platform::OsName("Программа.ini"_w)));
+    EXPECT_TRUE(fs::exists(folder / platform::OsName("История.txt"_w)));
+    EXPECT_EQ(fs::file_size(folder / platform::OsName("История.txt"_w)),
+              Text("   Параметры: Count = 7; minSek = 300; interv = 300\r\n"_w).size());
+}
+
+// Lines that cannot be written now wait, in order, without holding up the window.
+class History : public Store {
+protected:
+    std::string Waited(HistoryLog& log) {
+        for (int i = 0; i < 500 && log.Waiting() > 0; ++i) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return Read("История.txt"_w);
+    }
+};
+
+TEST_F(History, LinesWaitForAnotherCopyAndKeepTheirOrder) {
+    HistoryLog log;
+    log.SetPath(Os("История.txt"_w));
+    auto other = std::make_unique<platform::FolderLock>(Folder());
+    ASSERT_EQ(other->Acquire(0), platform::FolderLock::State::Held);
+    log.Add("one");
+    log.Add("two");
+    EXPECT_EQ(log.Waiting(), 2u);
+    other.reset();
+    log.Add("three");  // never before the lines that wait
+    EXPECT_EQ(Waited(log), "one\r\ntwo\r\nthree\r\n");
+}
+
+TEST_F(History, WaitingLinesAreWrittenBeforeTheProgramGoes) {
+    auto other = std::make_unique<platform::FolderLock>(Folder());
+    ASSERT_EQ(other->Acquire(0), platform::FolderLock::State::Held);
+    {
+        HistoryLog log;
+        log.SetPath(Os("История.txt"_w));
+        log.Add("last");
+        EXPECT_EQ(log.Waiting(), 1u);
+        other.reset();
+    }
+    EXPECT_EQ(Read("История.txt"_w), "last\r\n");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Stand-ins that let tests drive the game tick by tick.
 #pragma once
 
+#include <new>
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -68,9 +70,13 @@ public:
     }
     void SetLabel2(std::string_view t) override { label2 = t; }
     void SetLabel3(std::string_view t) override { label3 = t; }
-    void AppendHistory(std::string_view line) override { history.emplace_back(line); }
+    void AppendHistory(std::string_view line) override {
+        if (historyFails) throw std::bad_alloc();
+        history.emplace_back(line);
+    }
 
     bool visible = true;
+    bool historyFails = false;
     Text name;
     int prompts = 0;
     Text label2, label3;

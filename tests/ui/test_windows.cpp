@@ -55,7 +55,7 @@ void WhenModal(std::function<void(QWidget*)> then) {
 }
 
 std::string ReadFile(std::string_view name) {
-    std::ifstream in(platform::OsPath(ExeFolder() + "\\" + Text(name)), std::ios::binary);
+    std::ifstream in(ExeFolder() / platform::OsName(name), std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
@@ -71,8 +71,8 @@ class Windows : public QObject {
 private slots:
     void initTestCase() {
         SetApplicationTitle("Квадрикс"_w);
-        std::filesystem::remove(platform::OsPath(ExeFolder() + Text("\\Программа.ini"_w)));
-        std::filesystem::remove(platform::OsPath(ExeFolder() + Text("\\История.txt"_w)));
+        std::filesystem::remove(ExeFolder() / platform::OsName("Программа.ini"_w));
+        std::filesystem::remove(ExeFolder() / platform::OsName("История.txt"_w));
     }
 
     void gameWindowLayout() {

@@ -1,22 +1,31 @@
 // A second process for the file tests: saves or appends in a loop so that
-// the tests can kill it half-way or run two of it side by side.
+// the tests can kill it half-way or run two of it side by side, holds a
+// folder's lock, or does one file call as an ordinary user or under a file
+// size limit. "nobody" before the mode drops root first, as a player's
+// program never has it.
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/random.h"
+#include "settings/settingsstore.h"
+#include "toolbox/filesplace.h"
+#include "toolbox/paths.h"
 #include "toolbox/textfiles.h"
 
 namespace {
 
 // The k-th version of the growing file: lines 1 to k, each long enough
 // that a save takes a while.
-LineList Version(int k) {
+LineList Version(int k, std::size_t width = 2000) {
     LineList lines;
-    for (int i = 1; i <= k; ++i) lines.push_back(std::to_string(i) + ":" + std::string(2000, 'x'));
+    for (int i = 1; i <= k; ++i) lines.push_back(std::to_string(i) + ":" + std::string(width, 'x'));
     return lines;
 }
 
@@ -24,35 +33,68 @@ void BecomeNobody() {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::exit(3);
 }
 
+// Every write past the limit fails, as on a full disk.
+void LimitFileSize(const char* bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const auto n = static_cast<rlim_t>(std::strtoull(bytes, nullptr, 10));
+    const rlimit limit{n, n};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) return 2;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "nobody") {
+        BecomeNobody();
+        args.erase(args.begin());
+    }
+    if (args.size() < 2) return 2;
     Randomize();
-    const std::string mode = argv[1];
-    const Text path = argv[2];
+    const std::string& mode = args[0];
+    const FilePath path = args[1];
+
     if (mode == "grow") {  // saves versions 1, 2, 3 ... until killed
         for (int k = 1;; ++k) SaveLines(Version(k), path);
     }
-    if (mode == "append" && argc == 5) {
-        const int count = std::atoi(argv[4]);
-        for (int i = 0; i < count; ++i) AppendLine(path, std::string(argv[3]) + " " + std::to_string(i));
+    if (mode == "append" && args.size() == 4) {
+        const int count = std::atoi(args[3].c_str());
+        for (int i = 0; i < count; ++i) AppendLine(path, args[2] + " " + std::to_string(i));
         return 0;
     }
-    if (mode == "save-limited") {  // every write past 4 KiB fails, as on a full disk
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        return SaveLines(Version(10), path) ? 1 : 0;
+    if (mode == "save") {  // [limit lines width]: exit 1 when the save answers true
+        if (args.size() == 5) LimitFileSize(args[2].c_str());
+        const int lines = args.size() == 5 ? std::atoi(args[3].c_str()) : 1;
+        const auto width = args.size() == 5 ? std::strtoull(args[4].c_str(), nullptr, 10) : 3;
+        return SaveLines(args.size() == 5 ? Version(lines, width) : LineList{"new"}, path) ? 1 : 0;
     }
-    if (mode == "save-as-nobody") {
-        BecomeNobody();
-        return SaveLines({"new"}, path) ? 1 : 0;
-    }
-    if (mode == "append-as-nobody") {
-        BecomeNobody();
+    if (mode == "append-one") {  // [limit]
+        if (args.size() == 3) LimitFileSize(args[2].c_str());
         AppendLine(path, "new");
         return 0;
+    }
+    if (mode == "replace-status") {  // 10 done, 11 busy, 12 failed
+        return 10 + static_cast<int>(platform::ReplaceFileContent(path, "new\r\n"));
+    }
+    if (mode == "hold-lock" && args.size() == 4) {  // holds the folder's lock, says so, then waits
+        platform::FolderLock lock(path);
+        if (lock.Acquire(-1) != platform::FolderLock::State::Held) return 4;
+        std::ofstream(args[2]) << "held";
+        platform::SleepMs(std::atoi(args[3].c_str()));
+        return 0;
+    }
+    if (mode == "start-here") {  // loads the files beside this program and logs a line
+        QCoreApplication app(argc, argv);
+        SettingsStore store;
+        store.Load(ExeFolder());
+        store.History.Add("here");
+        return 0;
+    }
+    if (mode == "choose" && args.size() == 3) {  // 20 beside the program, 21 the user's folder, 22 neither
+        QCoreApplication app(argc, argv);
+        const FilesPlace place = ChooseFilesPlace(path, args[2]);
+        if (!place.kept) return 22;
+        return place.folder == path ? 20 : 21;
     }
     return 2;
 }

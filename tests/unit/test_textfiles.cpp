@@ -1,66 +1,13 @@
-#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QTemporaryDir>
-#include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 
-#include "platform/osfiles.h"
-#include "toolbox/textfiles.h"
-
-namespace fs = std::filesystem;
-using namespace std::string_literals;
+#include "filefixture.h"
 
 namespace {
-
-// A temporary folder; the current folder is put back afterwards, as
-// FileExistsNoCase moves it.
-class TextFiles : public testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        // Let the unprivileged child of some tests write here too.
-        fs::permissions(Root(), fs::perms::all);
-        saved_ = fs::current_path();
-    }
-    void TearDown() override { fs::current_path(saved_); }
-
-    fs::path Root() const { return fs::path(dir_.path().toStdString()); }
-    // The program's spelling of a file in the folder.
-    Text P(std::string_view name) const { return cp1251::FromUtf8(dir_.path().toStdString()) + "\\" + Text(name); }
-    fs::path Os(std::string_view name) const { return platform::OsPath(P(name)); }
-
-    void Write(std::string_view name, const std::string& bytes) const {
-        std::ofstream(Os(name), std::ios::binary) << bytes;
-    }
-    std::string Read(std::string_view name) const {
-        std::ifstream in(Os(name), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    static int RunChild(std::vector<std::string> args) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            std::vector<char*> argv{const_cast<char*>(FILECHILD_PATH)};
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(FILECHILD_PATH, argv.data());
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    QTemporaryDir dir_;
-    fs::path saved_;
-};
 
 TEST(CountsAsFile, ExactlyTheThirtyEightSets) {
     int accepted = 0;
@@ -107,6 +54,8 @@ struct LoadCase {
     std::string bytes;
     LineList lines;
 };
+
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
 class LoadLinesTable : public TextFiles, public testing::WithParamInterface<LoadCase> {};
 
@@ -165,18 +114,12 @@ TEST_F(TextFiles, SavingThroughALinkKeepsTheLink) {
     EXPECT_EQ(Read("real\\target.txt"), "new\r\nmore\r\n");
 }
 
-TEST_F(TextFiles, AFailingWriteLeavesTheOldFileAndAnswersFalse) {
-    Write("f.txt", "old\r\n");
-    EXPECT_EQ(RunChild({"save-limited", P("f.txt")}), 0);
-    EXPECT_EQ(Read("f.txt"), "old\r\n");
-}
-
 TEST_F(TextFiles, AReadOnlyFolderLeavesTheOldFileAndAnswersFalse) {
     fs::create_directory(Root() / "ro");
     Write("ro\\f.txt", "old\r\n");
     fs::permissions(Root() / "ro", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    EXPECT_EQ(RunChild({"save-as-nobody", P("ro\\f.txt")}), 0);
+    EXPECT_EQ(RunChild({"nobody", "save", P("ro\\f.txt").string()}), 0);
     EXPECT_EQ(Read("ro\\f.txt"), "old\r\n");
     fs::permissions(Root() / "ro", fs::perms::owner_all);
 }
@@ -186,6 +129,8 @@ struct AppendCase {
     std::string before;
     std::string after;
 };
+
+void PrintTo(const AppendCase& c, std::ostream* os) { *os << c.name; }
 
 class AppendLineTable : public TextFiles, public testing::WithParamInterface<AppendCase> {};
 
@@ -212,7 +157,6 @@ TEST_F(TextFiles, AppendLineCreatesAMissingFileAndUsesTheNameFound) {
     AppendLine(P("история.TXT"_w), "y");
     EXPECT_EQ(Read("История.txt"_w), "x\r\ny\r\n");
     EXPECT_FALSE(fs::exists(Os("история.TXT"_w)));
-    EXPECT_FALSE(fs::exists(Os("история.TXT.lock"_w)));
 }
 
 TEST_F(TextFiles, AppendLineNeverWritesOverWhatIsNoFile) {
@@ -229,14 +173,14 @@ TEST_F(TextFiles, AppendLineNeverWritesOverWhatIsNoFile) {
 TEST_F(TextFiles, AppendLineSkipsAFileItCannotRead) {
     Write("h.txt", "old\r\n");
     fs::permissions(Os("h.txt"), fs::perms::none);
-    EXPECT_EQ(RunChild({"append-as-nobody", P("h.txt")}), 0);
+    EXPECT_EQ(RunChild({"nobody", "append-one", P("h.txt").string()}), 0);
     fs::permissions(Os("h.txt"), fs::perms::owner_all);
     EXPECT_EQ(Read("h.txt"), "old\r\n");
 }
 
 // A save killed at any moment leaves one of the saved versions, whole.
 TEST_F(TextFiles, KilledSavesNeverLeaveAPartialFile) {
-    const Text path = P("grow.txt");
+    const fs::path path = P("grow.txt");
     std::mt19937 rng(12345);
     for (int round = 0; round < 30; ++round) {
         const pid_t pid = ::fork();
@@ -262,7 +206,7 @@ TEST_F(TextFiles, KilledSavesNeverLeaveAPartialFile) {
 }
 
 TEST_F(TextFiles, TwoProcessesAppendingLoseNoLine) {
-    const Text path = P("История.txt"_w);
+    const fs::path path = P("История.txt"_w);
     auto start = [&](const char* tag) {
         const pid_t pid = ::fork();
         if (pid == 0) {

@@ -1,0 +1,37 @@
+// The history file's appends, in the order they were made. An append waits
+// a moment for another copy of the program that is busy with the same
+// folder; when that copy takes longer, the line waits here and is tried
+// again from the event loop, so the window never freezes and no line is lost.
+#pragma once
+
+#include <QTimer>
+#include <deque>
+
+#include "toolbox/textfiles.h"
+
+class HistoryLog {
+public:
+    HistoryLog();
+    // Whatever still waits is written before the program goes.
+    ~HistoryLog();
+    HistoryLog(const HistoryLog&) = delete;
+    HistoryLog& operator=(const HistoryLog&) = delete;
+
+    void SetPath(const FilePath& path) { path_ = path; }
+    const FilePath& Path() const { return path_; }
+
+    void Add(std::string_view line);
+    // Writes every waiting line, waiting for other copies as long as it takes.
+    void Flush();
+    std::size_t Waiting() const { return waiting_.size(); }
+
+    // How long an append may hold up the window before its line waits.
+    static constexpr int kMomentMs = 50;
+
+private:
+    void TryWaiting(int waitMs);
+
+    FilePath path_;
+    std::deque<Text> waiting_;
+    QTimer retry_;
+};

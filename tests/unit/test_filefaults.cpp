@@ -1,0 +1,351 @@
+// The player's files against what the world does to them: a full disk,
+// folders the program may not write or cannot spell, huge files, and other
+// copies of the program. Each row says what must be on disk afterwards.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+
+#include "filefixture.h"
+#include "toolbox/paths.h"
+
+namespace {
+
+constexpr fs::perms kReadOnlyFolder = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+
+// A history of about 5 KB, as a few dozen games leave it.
+std::string History(std::size_t bytes) {
+    std::string h;
+    while (h.size() < bytes) h += Text("   Победа!\r\n"_w);
+    return h;
+}
+
+const std::string kSettings69(
+    "[Настройки пользователя программы]\r\nCount=6\r\nminSek=300\r\ninterv=300\r\n"_w);
+
+std::string Tail(const fs::path& file, std::size_t n) {
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    struct stat st {};
+    ::fstat(fd, &st);
+    std::string bytes(n, '\0');
+    const auto got = ::pread(fd, bytes.data(), n, st.st_size - static_cast<off_t>(n));
+    ::close(fd);
+    bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+    return bytes;
+}
+
+// --- A write that fails half-way: a size limit stands in for a full disk.
+
+struct LimitCase {
+    const char* name;
+    const char* mode;
+    std::string before;
+    std::vector<std::string> args;  // limit, then what the mode needs
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+class FailingWrite : public TextFiles, public testing::WithParamInterface<LimitCase> {};
+
+TEST_P(FailingWrite, LeavesTheFileAsItWasAndSaysSo) {
+    const LimitCase& c = GetParam();
+    Write("f.txt", c.before);
+    std::vector<std::string> args = {c.mode, P("f.txt").string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(RunChild(args), 0);  // a save answers false; an append has no answer
+    EXPECT_EQ(Read("f.txt"), c.before);
+    EXPECT_EQ(Names(), std::vector<std::string>{"f.txt"});  // no half-written copy left beside it
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FailingWrite,
+    testing::Values(
+        // Content far below any write buffer: the failure shows only when it is flushed.
+        LimitCase{"SmallSave", "save", kSettings69, {"100", "3", "40"}},
+        LimitCase{"SaveOfTwentyKilobytes", "save", kSettings69, {"4096", "10", "2000"}},
+        LimitCase{"AppendToAFiveKilobyteHistory", "append-one", History(4998), {"5000"}},
+        LimitCase{"AppendToAHistoryWithoutFinalBreak", "append-one", History(4998) + "tail", {"5010"}}),
+    [](const auto& info) { return info.param.name; });
+
+// --- A real file system that is full.
+
+class FullDisk : public TextFiles {
+protected:
+    void SetUp() override {
+        TextFiles::SetUp();
+        fs::create_directory(Os("disk"));
+        if (::mount("tmpfs", Os("disk").c_str(), "tmpfs", 0, "size=256k") != 0)
+            GTEST_SKIP() << "no tmpfs can be mounted here";
+        mounted_ = true;
+    }
+    void TearDown() override {
+        if (mounted_) ::umount2(Os("disk").c_str(), MNT_DETACH);
+        TextFiles::TearDown();
+    }
+    // Takes every free byte of the disk.
+    void Fill() const {
+        std::ofstream filler(Os("disk\\filler"), std::ios::binary);
+        const std::string block(4096, 'z');
+        while (filler.write(block.data(), block.size())) filler.flush();
+        filler.close();
+        // What a block-sized write leaves free, byte by byte.
+        std::FILE* f = std::fopen(Os("disk\\filler").c_str(), "ab");
+        std::setvbuf(f, nullptr, _IONBF, 0);
+        while (std::fputc('z', f) != EOF) {
+        }
+        std::fclose(f);
+    }
+    bool mounted_ = false;
+};
+
+TEST_F(FullDisk, SettingsSaveKeepsTheOldFileAndAnswersFalse) {
+    Write("disk\\Программа.ini"_w, kSettings69);
+    const LineList changed = {Text("[Настройки пользователя программы]"_w), "Count=40", "minSek=500", "interv=700"};
+    Fill();
+    EXPECT_FALSE(SaveLines(changed, P("disk\\программа.INI"_w)));
+    EXPECT_EQ(Read("disk\\Программа.ini"_w), kSettings69);
+    fs::remove(Os("disk\\filler"));
+    EXPECT_TRUE(SaveLines(changed, P("disk\\программа.INI"_w)));  // and with room, it is saved
+    EXPECT_EQ(Read("disk\\Программа.ini"_w), ListText(changed));
+}
+
+TEST_F(FullDisk, HistoryAppendKeepsEveryOldByte) {
+    const std::string before = History(4998);
+    Write("disk\\История.txt"_w, before);
+    Fill();
+    AppendLine(P("disk\\История.txt"_w), "   Поражение!"_w);
+    EXPECT_EQ(Read("disk\\История.txt"_w), before);
+    fs::remove(Os("disk\\filler"));
+    AppendLine(P("disk\\История.txt"_w), "   Поражение!"_w);
+    EXPECT_EQ(Read("disk\\История.txt"_w), before + Text("   Поражение!\r\n"_w));
+}
+
+// --- Folders whose names Windows-1251 cannot spell, or that hold a backslash.
+
+class OddFolder : public TextFiles, public testing::WithParamInterface<const char*> {};
+
+TEST_P(OddFolder, TheFilesLandBesideTheProgram) {
+    const fs::path folder = Root() / fs::path(GetParam());  // UTF-8, as the system spells it
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::all);
+    const fs::path program = folder / "kvadriks";
+    fs::copy_file(FILECHILD_PATH, program);
+    EXPECT_EQ(RunChild({"nobody", "start-here", "-"}, program.string()), 0);
+    std::ifstream history(folder / platform::OsName("История.txt"_w), std::ios::binary);
+    std::stringstream s;
+    s << history.rdbuf();
+    EXPECT_EQ(s.str(), "here\r\n");
+    EXPECT_TRUE(fs::exists(folder / platform::OsName("Программа.ini"_w)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OddFolder,
+                         testing::Values("Spiele für alle", "café", "niño", "游戏", "x\\y", "ü/游戏 x\\y"),
+                         [](const auto& info) { return "Folder" + std::to_string(info.index); });
+
+// --- A folder the player may not add to, with files the player may write.
+
+class ReadOnlyFolder : public TextFiles {
+protected:
+    void SetUp() override {
+        TextFiles::SetUp();
+        fs::create_directory(Os("ro"));
+        Write("ro\\f.txt", "old\r\n");
+        fs::permissions(Os("ro\\f.txt"), fs::perms::all);
+        fs::permissions(Os("ro"), kReadOnlyFolder);
+    }
+    void TearDown() override {
+        fs::permissions(Os("ro"), fs::perms::all);
+        TextFiles::TearDown();
+    }
+};
+
+TEST_F(ReadOnlyFolder, AWritableFileIsSavedInPlace) {
+    EXPECT_EQ(RunChild({"nobody", "save", P("ro\\f.txt").string()}), 1);
+    EXPECT_EQ(Read("ro\\f.txt"), "new\r\n");
+    EXPECT_EQ(Names("ro"), std::vector<std::string>{"f.txt"});
+}
+
+TEST_F(ReadOnlyFolder, AWritableFileGetsItsLineWithoutALockFile) {
+    EXPECT_EQ(RunChild({"nobody", "append-one", P("ro\\f.txt").string()}), 0);
+    EXPECT_EQ(Read("ro\\f.txt"), "old\r\nnew\r\n");
+    EXPECT_EQ(Names("ro"), std::vector<std::string>{"f.txt"});
+}
+
+TEST_F(ReadOnlyFolder, WhatCannotClearFailsAtOnce) {
+    fs::permissions(Os("ro\\f.txt"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const int failed = 10 + static_cast<int>(platform::FileStatus::Failed);
+    EXPECT_EQ(RunChild({"nobody", "replace-status", P("ro\\f.txt").string()}), failed);  // read-only file
+    EXPECT_EQ(RunChild({"nobody", "replace-status", P("ro\\new.txt").string()}), failed);  // no new file allowed
+    EXPECT_EQ(RunChild({"nobody", "replace-status", P("nowhere\\f.txt").string()}), failed);  // no such folder
+    EXPECT_EQ(Read("ro\\f.txt"), "old\r\n");
+}
+
+TEST(RetryFileCall, TriesAgainOnlyWhatMayClear) {
+    const struct {
+        platform::FileStatus answer;
+        int calls;
+    } table[] = {{platform::FileStatus::Done, 1},
+                 {platform::FileStatus::Failed, 1},
+                 {platform::FileStatus::Busy, platform::kFileAttempts}};
+    for (const auto& row : table) {
+        int calls = 0;
+        EXPECT_EQ(platform::RetryFileCall([&] {
+                      ++calls;
+                      return row.answer;
+                  }),
+                  row.answer);
+        EXPECT_EQ(calls, row.calls);
+    }
+}
+
+// --- Files larger than anything the program holds in memory.
+
+TEST_F(TextFiles, AHugeSettingsFileIsNotReadAndNotLost) {
+    {
+        std::ofstream(Os("huge.ini"));
+    }
+    fs::resize_file(Os("huge.ini"), 64ull << 30);  // sparse: 64 GB that take no room
+    LineList lines = {"kept"};
+    EXPECT_FALSE(LoadLines(lines, P("huge.ini")));
+    EXPECT_EQ(lines, LineList{"kept"});
+    EXPECT_EQ(fs::file_size(Os("huge.ini")), 64ull << 30);
+}
+
+TEST_F(TextFiles, AHugeHistoryGetsItsLineAtTheEnd) {
+    {
+        std::ofstream(Os("История.txt"_w)) << "first\r\n";
+    }
+    const std::uintmax_t size = 64ull << 30;
+    fs::resize_file(Os("История.txt"_w), size);
+    AppendLine(P("история.TXT"_w), "new");
+    EXPECT_EQ(fs::file_size(Os("История.txt"_w)), size + 7);
+    EXPECT_EQ(Tail(Os("История.txt"_w), 8), "\0\r\nnew\r\n"s);  // its last line had no break
+    EXPECT_EQ(Names(), std::vector<std::string>{"История.txt"});
+}
+
+// --- Other copies of the program at the same files.
+
+class OtherCopy : public TextFiles {
+protected:
+    // Starts a copy that holds the folder's turn for the given time.
+    void HoldFolder(int ms) {
+        fs::create_directory(Os("copy"));
+        holder_ = ::fork();
+        if (holder_ == 0) {
+            const std::string marker = Os("held").string(), hold = std::to_string(ms), folder = Root().string();
+            ::execl(FILECHILD_PATH, FILECHILD_PATH, "hold-lock", folder.c_str(), marker.c_str(), hold.c_str(),
+                    nullptr);
+            ::_exit(127);
+        }
+        while (!fs::exists(Os("held"))) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        fs::remove(Os("held"));
+    }
+    int WaitHolder() {
+        int status = 0;
+        ::waitpid(holder_, &status, 0);
+        return status;
+    }
+    pid_t holder_ = -1;
+};
+
+TEST_F(OtherCopy, AnAppendWaitsAsLongAsTheOtherCopyTakes) {
+    Write("История.txt"_w, "old\r\n");
+    HoldFolder(6000);  // longer than any fixed patience would wait
+    AppendLine(P("История.txt"_w), "mine");
+    EXPECT_EQ(Read("История.txt"_w), "old\r\nmine\r\n");
+    EXPECT_EQ(WaitHolder(), 0);
+}
+
+TEST_F(OtherCopy, AnAppendThatMayNotWaitLeavesTheFileForLater) {
+    Write("История.txt"_w, "old\r\n");
+    HoldFolder(1000);
+    EXPECT_FALSE(AppendLineUnlessBusy(P("История.txt"_w), "mine", 20));
+    EXPECT_EQ(Read("История.txt"_w), "old\r\n");
+    WaitHolder();
+    EXPECT_TRUE(AppendLineUnlessBusy(P("История.txt"_w), "mine", 20));
+    EXPECT_EQ(Read("История.txt"_w), "old\r\nmine\r\n");
+}
+
+TEST_F(OtherCopy, AKilledCopyHoldsNothing) {
+    HoldFolder(60000);
+    ::kill(holder_, SIGKILL);
+    WaitHolder();
+    EXPECT_TRUE(AppendLineUnlessBusy(P("История.txt"_w), "mine", 0));
+    EXPECT_EQ(Read("История.txt"_w), "mine\r\n");
+}
+
+TEST_F(TextFiles, NothingUnderAnOldLockFileNameIsFollowedOrWaitedFor) {
+    fs::create_directory(Os("elsewhere"));
+    fs::create_symlink(Os("elsewhere\\planted"), Os("История.txt.lock"_w));
+    fs::create_directory(Os("h.txt.lock"));
+    AppendLine(P("История.txt"_w), "one");
+    AppendLine(P("h.txt"), "two");
+    EXPECT_EQ(Read("История.txt"_w), "one\r\n");
+    EXPECT_EQ(Read("h.txt"), "two\r\n");
+    EXPECT_FALSE(fs::exists(Os("elsewhere\\planted")));
+}
+
+// --- Where the files live.
+
+struct PlaceCase {
+    const char* name;
+    bool programFolderWritable;
+    const char* filesBeside;  // "" none, "rw" both writable, "r" both read-only
+    bool userFolderWritable;
+    std::string userHistoryBefore;  // "-" for none
+    int chosen;                     // 20 beside the program, 21 the user's folder, 22 neither
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class FilesPlaceTable : public TextFiles, public testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(FilesPlaceTable, ChoosesOnceAndNeverTouchesTheOriginals) {
+    const PlaceCase& c = GetParam();
+    fs::create_directory(Os("game"));
+    fs::create_directory(Os("home"));
+    const fs::perms fileMode = std::string(c.filesBeside) == "rw" ? fs::perms::all : fs::perms::owner_read |
+                                                                                          fs::perms::others_read;
+    if (*c.filesBeside) {
+        Write("game\\Программа.ini"_w, kSettings69);
+        Write("game\\История.txt"_w, "old\r\n");
+        fs::permissions(Os("game\\Программа.ini"_w), fileMode);
+        fs::permissions(Os("game\\История.txt"_w), fileMode);
+    }
+    if (c.userHistoryBefore != "-") {
+        fs::create_directory(Os("home\\kvadriks"));
+        fs::permissions(Os("home\\kvadriks"), fs::perms::all);
+        Write("home\\kvadriks\\История.txt"_w, c.userHistoryBefore);
+    }
+    fs::permissions(Os("game"), c.programFolderWritable ? fs::perms::all : kReadOnlyFolder);
+    fs::permissions(Os("home"), c.userFolderWritable ? fs::perms::all : kReadOnlyFolder);
+
+    EXPECT_EQ(RunChild({"nobody", "choose", Os("game").string(), Os("home\\kvadriks").string()}), c.chosen);
+    fs::permissions(Os("game"), fs::perms::all);
+    fs::permissions(Os("home"), fs::perms::all);
+
+    if (*c.filesBeside) {  // the originals as they were
+        EXPECT_EQ(Read("game\\Программа.ini"_w), kSettings69);
+        EXPECT_EQ(Read("game\\История.txt"_w), "old\r\n");
+    }
+    if (c.chosen == 21 && *c.filesBeside) {  // copies, unless the user's folder had its own
+        EXPECT_EQ(Read("home\\kvadriks\\История.txt"_w), c.userHistoryBefore == "-" ? "old\r\n" : c.userHistoryBefore);
+        EXPECT_EQ(Read("home\\kvadriks\\Программа.ini"_w), kSettings69);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FilesPlaceTable,
+    testing::Values(PlaceCase{"WritableProgramFolder", true, "", true, "-", 20},
+                    PlaceCase{"ReadOnlyFolderWithWritableFiles", false, "rw", true, "-", 20},
+                    PlaceCase{"InstalledWithOldFiles", false, "r", true, "-", 21},
+                    PlaceCase{"CopiedOnlyOnce", false, "r", true, "mine\r\n", 21},
+                    PlaceCase{"InstalledFresh", false, "", true, "-", 21},
+                    PlaceCase{"NowhereToWrite", false, "", false, "-", 22}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
