@@ -57,8 +57,11 @@ FilesPlace ChooseFilesPlace(const FilePath& programFolder, const FilePath& userF
 }
 
 FilePath UserDataFolder() {
-    const QString location = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (location.isEmpty()) return {};
+    // Named by the program's file name, not by its title, which is Cyrillic and
+    // may change with a translation.
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty()) return {};
+    const QString location = base + QStringLiteral("/kvadriks");
 #ifdef _WIN32
     return FilePath(location.toStdWString());
 #else

@@ -19,7 +19,7 @@ struct FilesPlace {
 // already there is never written over, and the originals are never touched).
 FilesPlace ChooseFilesPlace(const platform::FilePath& programFolder, const platform::FilePath& userFolder);
 
-// The per-user data folder of this program, as the desktop names it.
+// The per-user data folder of this program (on Linux ~/.local/share/kvadriks).
 platform::FilePath UserDataFolder();
 
 Text SettingsFileName();
