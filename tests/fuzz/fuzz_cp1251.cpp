@@ -1,0 +1,35 @@
+// Windows-1251 text through a widget's QString and through UTF-8 and back.
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/cp1251.h"
+
+namespace {
+void Check(bool ok) {
+    if (!ok) std::abort();
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+
+    // Every byte has its character, so any text survives both trips.
+    const QString shown = cp1251::ToQString(bytes);
+    Check(shown.size() == static_cast<qsizetype>(size));
+    Check(cp1251::FromQString(shown) == bytes);
+    Check(cp1251::FromUtf8(cp1251::ToUtf8(bytes)) == bytes);
+
+    // The same bytes read as UTF-8 from outside: each character the code page
+    // lacks becomes one "?", and what comes out goes round again unchanged.
+    const Text fromOutside = cp1251::FromUtf8(bytes);
+    Check(static_cast<qsizetype>(fromOutside.size()) ==
+          static_cast<qsizetype>(QString::fromUtf8(bytes.data(), static_cast<qsizetype>(size)).toUcs4().size()));
+    Check(cp1251::FromQString(cp1251::ToQString(fromOutside)) == fromOutside);
+    for (std::size_t i = 0; i < fromOutside.size(); ++i) {
+        const auto b = static_cast<unsigned char>(fromOutside[i]);
+        Check(cp1251::ByteOf(cp1251::CodePointOf(b)) == b);
+    }
+    return 0;
+}

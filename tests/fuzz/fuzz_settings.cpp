@@ -1,0 +1,26 @@
+// Rebuilding the settings lines of any file: the heading and the three key
+// lines with their value texts kept. (A second rebuild may differ: a value
+// that holds another key, such as minSek=Count=5, is found again later.)
+#include <cstdint>
+#include <cstdlib>
+
+#include "toolbox/keylines.h"
+
+namespace {
+void Check(bool ok) {
+    if (!ok) std::abort();
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    LineList file;
+    SetListText(file, std::string_view(reinterpret_cast<const char*>(data), size));
+    LineList lines = file;
+    RebuildSettingsLines(lines);
+    Check(lines.size() == 4);
+    Check(lines[0] == kSettingsHeading);
+    Check(lines[1] == KeyLine(file, kCountKey, kCountDefault));
+    Check(lines[2] == KeyLine(file, kMinShowKey, kMinShowDefault));
+    Check(lines[3] == KeyLine(file, kGapKey, kGapDefault));
+    return 0;
+}
