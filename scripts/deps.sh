@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(g++ cmake make qt6-base-dev libgl-dev fonts-liberation)
 if [ "${1:-play}" = test ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick)
+  # The fuzzers: clang 14 with its libFuzzer and sanitizer runtimes.
+  packages+=(clang-14 libclang-rt-14-dev)
 fi
 
 missing=()

@@ -1,9 +1,29 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: unit, window and end-to-end.
+# Builds everything and runs every test: unit, window and end-to-end; then
+# the unit, game and window tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer (g++), and a short run of each fuzzer (clang 14).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
+root=$PWD
+
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/test -j"$(nproc)"
-cd build/test
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 "$@"
+(cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 "$@")
+
+# Any undefined behaviour fails its test; leaks inside system libraries are
+# not the program's.
+cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVADRIKS_BENCH=OFF \
+  "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" >/dev/null
+cmake --build build/asan -j"$(nproc)"
+(cd build/asan && QT_QPA_PLATFORM=offscreen \
+  ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
+  LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
+  UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --output-on-failure -j2 -LE e2e "$@")
+
+# clang and g++ cannot share a build: the fuzzers have one of their own.
+CXX=clang++-14 cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKVADRIKS_FUZZ=ON -DKVADRIKS_TESTS=OFF -DKVADRIKS_BENCH=OFF >/dev/null
+cmake --build build/fuzz -j"$(nproc)" --target fuzzers
+(cd build/fuzz && ctest --output-on-failure -j2 "$@")
