@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The real program installed where a player may not write, run as an
+# ordinary user under Xvfb: its files go to the user's data folder, copied
+# once from beside the program, and when nothing can be written it says so.
+# Usage: e2e_files.sh PATH/TO/kvadriks
+set -euo pipefail
+
+exe=$1
+work=$(mktemp -d)
+chmod 755 "$work"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+step() { echo "--- $*"; }
+
+for n in $(seq 141 190); do
+  [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
+done
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+app=
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export DISPLAY=$display
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+
+# A visible window of exactly this name (and size, when given); prints its id.
+# A window that closes while we look at it is simply not the one.
+window() {
+  local name=$1 size=${2:-} tries=${3:-100}
+  for _ in $(seq "$tries"); do
+    for id in $(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null || true); do
+      [ -z "$size" ] && { echo "$id"; return 0; }
+      local geometry
+      geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null | awk '/Geometry/{print $2}' || true)
+      [ "$geometry" = "$size" ] && { echo "$id"; return 0; }
+    done
+    sleep 0.1
+  done
+  return 1
+}
+cp1251() { printf "$1" | iconv -f utf-8 -t cp1251; }
+bytes() { od -An -tx1 "$1"; }
+as_player() { setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$1" QT_QPA_PLATFORM=xcb "${@:2}"; }
+
+# Installed by root: the program and the files of an earlier portable copy.
+mkdir "$work/inst" "$work/home"
+chown nobody "$work/home"
+cp "$exe" "$work/inst/kvadriks"
+cp1251 '[Настройки пользователя программы]\r\nCount=9\r\nminSek=300\r\ninterv=300\r\n' >"$work/inst/Программа.ini"
+cp1251 'Старый :> 01.01.2026 10:00:00\r\n' >"$work/inst/История.txt"
+settings_before=$(bytes "$work/inst/Программа.ini")
+history_before=$(bytes "$work/inst/История.txt")
+data="$work/home/.local/share/kvadriks"
+
+step "installed copy: the files move to the player's folder"
+as_player "$work/home" "$work/inst/kvadriks" &
+app=$!
+prompt=$(window "Ввод имени" "" 100) || fail "no name prompt"
+xdotool windowfocus --sync "$prompt" 2>/dev/null || true
+xdotool type --delay 40 "тЕСТЕР"
+xdotool key Return
+for _ in $(seq 50); do
+  [ "$(grep -c . "$data/История.txt" 2>/dev/null || echo 0)" = 2 ] && break
+  sleep 0.1
+done
+kill "$app"; wait "$app" 2>/dev/null || true; app=
+[ "$(bytes "$data/Программа.ini")" = "$settings_before" ] || fail "settings not copied as they were"
+iconv -f cp1251 -t utf-8 "$data/История.txt" | sed -n 2p | grep -qE '^Тестер :> ' || fail "no name line in the player's history"
+[ "$(head -c "$(stat -c %s "$work/inst/История.txt")" "$data/История.txt" | od -An -tx1)" = "$history_before" ] ||
+  fail "the old history was not carried over"
+[ "$(bytes "$work/inst/Программа.ini")" = "$settings_before" ] || fail "the original settings changed"
+[ "$(bytes "$work/inst/История.txt")" = "$history_before" ] || fail "the original history changed"
+
+step "nowhere to write: said once, then the game goes on"
+rm -f "$work/inst/Программа.ini" "$work/inst/История.txt"
+as_player /nonexistent "$work/inst/kvadriks" &
+app=$!
+box=$(window "Квадрикс" "" 100) || fail "no box"
+size=$(xdotool getwindowgeometry "$box" 2>/dev/null | awk '/Geometry/{print $2}' || true)
+[ "$size" != "400x300" ] || fail "the title came before the box"
+xdotool windowfocus --sync "$box" 2>/dev/null || true
+xdotool key Return
+window "Квадрикс" "400x300" 50 >/dev/null || fail "no title screen after the box"
+kill "$app"; wait "$app" 2>/dev/null || true; app=
+[ "$(ls -A "$work/inst")" = "kvadriks" ] || fail "something was written beside the program: $(ls -A "$work/inst")"
+echo "PASS"
