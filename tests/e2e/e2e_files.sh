@@ -44,7 +44,7 @@ window() {
 }
 cp1251() { printf "$1" | iconv -f utf-8 -t cp1251; }
 bytes() { od -An -tx1 "$1"; }
-as_player() { setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$1" QT_QPA_PLATFORM=xcb "${@:2}"; }
+as_player() { exec setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$1" QT_QPA_PLATFORM=xcb "${@:2}"; }
 
 # Installed by root: the program and the files of an earlier portable copy.
 mkdir "$work/inst" "$work/home"
@@ -69,7 +69,9 @@ for _ in $(seq 50); do
 done
 kill "$app"; wait "$app" 2>/dev/null || true; app=
 [ "$(bytes "$data/Программа.ini")" = "$settings_before" ] || fail "settings not copied as they were"
-iconv -f cp1251 -t utf-8 "$data/История.txt" | sed -n 2p | grep -qE '^Тестер :> ' || fail "no name line in the player's history"
+name_line=$(iconv -f cp1251 -t utf-8 "$data/История.txt" | sed -n 2p)
+# What the name itself became is the main test's business; here the line must be there.
+[[ $name_line =~ ^.+\ :\>\ [0-9]{2}\.[0-9]{2}\.[0-9]{4} ]] || fail "no name line in the player's history: $name_line"
 [ "$(head -c "$(stat -c %s "$work/inst/История.txt")" "$data/История.txt" | od -An -tx1)" = "$history_before" ] ||
   fail "the old history was not carried over"
 [ "$(bytes "$work/inst/Программа.ini")" = "$settings_before" ] || fail "the original settings changed"
@@ -82,9 +84,12 @@ app=$!
 box=$(window "Квадрикс" "" 100) || fail "no box"
 size=$(xdotool getwindowgeometry "$box" 2>/dev/null | awk '/Geometry/{print $2}' || true)
 [ "$size" != "400x300" ] || fail "the title came before the box"
-xdotool windowfocus --sync "$box" 2>/dev/null || true
-xdotool key Return
-window "Квадрикс" "400x300" 50 >/dev/null || fail "no title screen after the box"
+# Without a window manager the box may not have the keyboard yet: keep asking.
+for _ in $(seq 20); do
+  xdotool windowfocus --sync "$box" 2>/dev/null && xdotool key Return || true
+  window "Квадрикс" "400x300" 5 >/dev/null && break
+done
+window "Квадрикс" "400x300" 10 >/dev/null || fail "no title screen after the box"
 kill "$app"; wait "$app" 2>/dev/null || true; app=
 [ "$(ls -A "$work/inst")" = "kvadriks" ] || fail "something was written beside the program: $(ls -A "$work/inst")"
 echo "PASS"
