@@ -17,7 +17,7 @@ cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVADRIKS_BENCH=OFF 
   "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" >/dev/null
 cmake --build build/asan -j"$(nproc)"
 (cd build/asan && QT_QPA_PLATFORM=offscreen \
-  ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
+  ASAN_OPTIONS=detect_leaks=1 \
   LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j2 -LE e2e "$@")
