@@ -1,0 +1,231 @@
+// What the player sees, checked where a change would slip past the layout
+// tests: every fixed text byte for byte, the side texts' breaks, colours and
+// fonts, the real timer's restart rules, the field around the menu's dialogs,
+// and the start-up's seeding and title time.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <filesystem>
+
+#include "app/form1.h"
+#include "app/startup.h"
+#include "game/form2.h"
+#include "help/form4.h"
+#include "platform/application.h"
+#include "platform/fieldlabel.h"
+#include "platform/fonts.h"
+#include "platform/labels.h"
+#include "platform/random.h"
+#include "platform/vcltimer.h"
+#include "settings/form3.h"
+#include "toolbox/inputdialog.h"
+
+namespace {
+
+QString Q(std::string_view cp1251Text) { return cp1251::ToQString(cp1251Text); }
+
+// Runs then() on the next modal dialog as soon as it is up.
+void WhenModal(std::function<void(QWidget*)> then) {
+    QTimer::singleShot(10, [then] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w) {
+            WhenModal(then);
+            return;
+        }
+        then(w);
+    });
+}
+
+QColor TextColour(const QLabel* label) { return label->palette().color(label->foregroundRole()); }
+
+}  // namespace
+
+class Visible : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        SetApplicationTitle("Квадрикс"_w);
+        QVERIFY(files_.isValid());
+    }
+
+    void everyFixedTextByteForByte() {
+        TForm4 help;
+        TForm1 title;
+        SettingsStore store;
+        store.Load(Folder());
+        TForm3 settings(store);
+        struct Row {
+            const char* what;
+            QString shown;
+            std::string_view expected;
+        };
+        std::vector<Row> rows = {
+            {"help caption", help.windowTitle(), "Справка по программе \"Квадрикс\""_w},
+            {"help button", help.Button1->text(), "Понятно!"_w},
+            {"help button hint", help.Button1->toolTip(), "То же самое, что и кнопка \"OK\""_w},
+            {"closing message", title.Label1->text(), "Программа закрывается..."_w},
+            {"settings caption", settings.windowTitle(), "Параметры игры (настройки игры)"_w},
+            {"settings label 1", settings.Label1->text(), "Количество квадратов на поле (5-100):"_w},
+            {"settings label 2", settings.Label2->text(),
+             "Минимальное время отображения красного квадрата (50-1000 мс):"_w},
+            {"settings label 3", settings.Label3->text(),
+             "Задержка между отображениями красных квадратов (50-1000 мс):"_w},
+            {"OK", settings.Button1->text(), "OK"},
+            {"cancel", settings.Button2->text(), "Отмена"_w},
+            {"apply", settings.Button3->text(), "Применить"_w},
+        };
+        const std::string_view helpLines[] = {
+            "Игра \"Квадрикс\""_w,
+            "",
+            "Цель игры:"_w,
+            "Найти квадрат, длительность по времени показа которого была больше всего."_w,
+            "",
+            "Правила игры:"_w,
+            "После начала игры на игровом поле будут размещены квадраты синего цвета. Каждый квадрат (в "
+            "случайном порядке) будет загораться красным цветом на определенное время. Ваша задача состоит в "
+            "том, найти такой квадрат, который загорался ДОЛЬШЕ всех, и нажать на него кнопкой мыши."_w,
+            "Примечание: значение времени даны в миллисекундах."_w,
+            "",
+            "Об авторах:"_w,
+            "Команда Квадрикс"_w,
+            "E-mail: team@example.org, kvadriks@example.org",
+            "Сайт: https://www.example.org/kvadriks"_w,
+            "",
+            "Свойства этой программы:"_w,
+            "Дата создания: 29.09.2013"_w,
+            "Дата изменения: 29.09.2013"_w,
+        };
+        const QStringList shownLines = help.Memo1->toPlainText().split(u'\n');
+        QCOMPARE(shownLines.size(), 17);
+        for (int i = 0; i < 17; ++i) rows.push_back({"help line", shownLines[i], helpLines[i]});
+        for (const Row& row : rows)
+            QVERIFY2(row.shown == Q(row.expected), qPrintable(QString::fromUtf8(row.what) + ": " + row.shown));
+
+        // The name prompt, as it comes up.
+        QString caption, prompt, ok, cancel;
+        WhenModal([&](QWidget* w) {
+            caption = w->windowTitle();
+            prompt = w->findChild<QLabel*>()->text();
+            const auto buttons = w->findChildren<QPushButton*>();
+            ok = buttons.value(0)->text();
+            cancel = buttons.value(1)->text();
+            CancelClick();
+        });
+        AskName();
+        QCOMPARE(caption, Q("Ввод имени"_w));
+        QCOMPARE(prompt, Q("В поле ввода введите Ваше имя:"_w));
+        QCOMPARE(ok, QStringLiteral("OK"));
+        QCOMPARE(cancel, Q("Отмена"_w));
+    }
+
+    void sideTextsBreakAtACarriageReturnInTheirColoursAndFont() {
+        TForm2 form(nullptr, Folder());
+        const QFont designed = DesignFont(19);
+        for (QLabel* label : {form.Label2, form.Label3}) {
+            QCOMPARE(label->font().pixelSize(), designed.pixelSize());
+            QCOMPARE(label->font().family(), designed.family());
+        }
+        QCOMPARE(TextColour(form.Label2), QColor(0x00, 0x80, 0x00));
+        QCOMPARE(TextColour(form.Label3), QColor(0xff, 0x00, 0x00));
+
+        SetCaption(form.Label3, "F2 - новая игра\rF5 - параметры игры"_w);
+        QCOMPARE(form.Label3->text(), Q("F2 - новая игра\nF5 - параметры игры"_w));
+        const int oneLine = QFontMetrics(form.Label3->font()).height();
+        QVERIFY(form.Label3->height() >= 2 * oneLine);  // two lines, not one with a mark in it
+    }
+
+    void timerRestartRules_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("restarts");
+        QTest::newRow("same period") << "same" << false;
+        QTest::newRow("new period") << "new" << true;
+        QTest::newRow("off and on") << "offon" << true;
+        QTest::newRow("on again") << "on" << false;
+    }
+    // A 300 ms timer is changed 200 ms into its count: a restart moves the
+    // tick to about 500 ms, no restart leaves it at about 300 ms.
+    void timerRestartRules() {
+        QFETCH(QString, change);
+        QFETCH(bool, restarts);
+        VclTimer timer(nullptr, 300, true);
+        QElapsedTimer clock;
+        qint64 tickAt = -1;
+        timer.OnTimer([&] {
+            if (tickAt < 0) tickAt = clock.elapsed();
+        });
+        clock.start();
+        QTimer::singleShot(200, [&] {
+            if (change == "same") timer.SetInterval(300);
+            if (change == "new") timer.SetInterval(301);
+            if (change == "offon") {
+                timer.SetEnabled(false);
+                timer.SetEnabled(true);
+            }
+            if (change == "on") timer.SetEnabled(true);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(tickAt >= 0, 5000);
+        if (restarts)
+            QVERIFY2(tickAt >= 450, qPrintable(QString::number(tickAt)));
+        else
+            QVERIFY2(tickAt < 450, qPrintable(QString::number(tickAt)));
+    }
+
+    // "Параметры..." and the help end a running game first, and the field
+    // is white when they close, whatever was on it.
+    void menuDialogsLeaveTheGameAtWelcomeAndTheFieldWhite() {
+        TForm2 form(nullptr, Folder());
+        form.show();
+        GameState during = GameState::Show;
+        form.ShowSettingsDialog = [&] { during = form.Game().State(); };
+        form.ShowHelpWindow = form.ShowSettingsDialog;
+        for (auto open : {&TForm2::N5Click, &TForm2::N16Click}) {
+            form.Game().N2Click();
+            QCOMPARE(form.Game().State(), GameState::Show);
+            const TSquare& s = form.Game().Squares()[0];
+            QCOMPARE(form.Label1->Canvas().Image().pixel(s.Left + 5, s.Top + 5) & 0xFFFFFF, 0x0000FFu);
+            during = GameState::Show;
+            (form.*open)();
+            QCOMPARE(during, GameState::Welcome);
+            const QImage& field = form.Label1->Canvas().Image();
+            QCOMPARE(field.pixel(s.Left + 5, s.Top + 5) & 0xFFFFFF, 0xFFFFFFu);
+            QCOMPARE(field.pixel(field.width() - 2, field.height() - 2) & 0xFFFFFF, 0xFFFFFFu);
+        }
+    }
+
+    void startUpSeedsTheGeneratorAndTheTitleStandsThreeSeconds() {
+        SystemRandom unseeded;
+        std::vector<int> fresh, program;
+        for (int i = 0; i < 20; ++i) fresh.push_back(unseeded.Below(1000));
+        ToolboxStartup();
+        for (int i = 0; i < 20; ++i) program.push_back(ProgramRandom().Below(1000));
+        QVERIFY(program != fresh);
+        std::vector<int> again;
+        Randomize();
+        for (int i = 0; i < 20; ++i) again.push_back(ProgramRandom().Below(1000));
+        QVERIFY(again != program);  // two starts, two sequences
+
+        TForm1 title;
+        QCOMPARE(title.Timer1->Interval(), 3000);
+    }
+
+private:
+    std::filesystem::path Folder() const { return std::filesystem::path(files_.path().toStdString()); }
+    QTemporaryDir files_;
+};
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    InstallFontSubstitutes();
+    QApplication::setFont(DesignFont(PointsToPixels(8)));
+    Visible tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "test_visible.moc"
