@@ -13,8 +13,6 @@ Text NowStamp(const Clock& clock) {
     return buffer;
 }
 
-Text NowStamp() { return NowStamp(ProgramClock()); }
-
 Text NameLine(std::string_view playerName, std::string_view stamp) {
     return Format("%s :> %s", {Arg(playerName), Arg(stamp)});
 }

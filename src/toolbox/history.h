@@ -8,7 +8,6 @@
 
 // "dd.mm.yyyy hh:nn:ss" of the local time, with the regional time separator.
 Text NowStamp(const Clock& clock);
-Text NowStamp();
 
 Text NameLine(std::string_view playerName, std::string_view stamp);
 Text VictoryLine();

@@ -19,6 +19,8 @@ struct RoundTrip {
     QString unicode;
 };
 
+void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
+
 class Cp1251RoundTrip : public testing::TestWithParam<RoundTrip> {};
 
 TEST_P(Cp1251RoundTrip, BytesAndUnicodeMeet) {

@@ -126,10 +126,17 @@ TEST_F(FullDisk, HistoryAppendKeepsEveryOldByte) {
 
 // --- Folders whose names Windows-1251 cannot spell, or that hold a backslash.
 
-class OddFolder : public TextFiles, public testing::WithParamInterface<const char*> {};
+struct FolderCase {
+    const char* name;
+    const char* folder;  // UTF-8, as the system spells it
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
+
+class OddFolder : public TextFiles, public testing::WithParamInterface<FolderCase> {};
 
 TEST_P(OddFolder, TheFilesLandBesideTheProgram) {
-    const fs::path folder = Root() / fs::path(GetParam());  // UTF-8, as the system spells it
+    const fs::path folder = Root() / fs::path(GetParam().folder);
     fs::create_directories(folder);
     fs::permissions(folder, fs::perms::all);
     const fs::path program = folder / "kvadriks";
@@ -143,8 +150,10 @@ TEST_P(OddFolder, TheFilesLandBesideTheProgram) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, OddFolder,
-                         testing::Values("Spiele für alle", "café", "niño", "游戏", "x\\y", "ü/游戏 x\\y"),
-                         [](const auto& info) { return "Folder" + std::to_string(info.index); });
+                         testing::Values(FolderCase{"UUmlaut", "Spiele für alle"}, FolderCase{"EAcute", "café"},
+                                         FolderCase{"NTilde", "niño"}, FolderCase{"Chinese", "游戏"},
+                                         FolderCase{"Backslash", "x\\y"}, FolderCase{"Nested", "ü/游戏 x\\y"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- A folder the player may not add to, with files the player may write.
 

@@ -108,6 +108,8 @@ struct RebuildCase {
     LineList rebuilt;
 };
 
+void PrintTo(const RebuildCase& c, std::ostream* os) { *os << c.name; }
+
 class SettingsRebuild : public testing::TestWithParam<RebuildCase> {};
 
 TEST_P(SettingsRebuild, KeepsValueTextsAndDropsEverythingElse) {

@@ -10,6 +10,8 @@ struct CutCase {
     LineList lines;
 };
 
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
 class LineCutting : public testing::TestWithParam<CutCase> {};
 
 TEST_P(LineCutting, CutsAndNormalises) {
