@@ -76,36 +76,40 @@ void tFotoAutor::BuildCard() {
     CardButton = new QPushButton(CardForm);
     CloseTimer = new VclTimer(nullptr, kPollMs, false);
 
-    // The outer width, frame included, is 400; the frame is known once the
-    // window exists.
-    CardForm->winId();
-    const int frame = std::max(0, CardForm->frameGeometry().width() - CardForm->width());
-    const int clientWidth = kOuterWidth - frame;
-    const int clientHeight = photo.height();
-    CardForm->setFixedSize(clientWidth, clientHeight);
     CardForm->setWindowTitle(cp1251::ToQString(CardCaption()));
-
     CardPhoto->setPixmap(photo);
-    CardPhoto->setGeometry(clientWidth - photo.width(), 0, photo.width(), photo.height());
-
     QObject::connect(CardButton, &QPushButton::clicked, CardButton, [this] { CloseCard(); });
-    const int photoLeft = CardPhoto->x();
-    CardButton->setGeometry(photoLeft / 2 - kButtonWidth / 2, clientHeight - kButtonHeight - 10, kButtonWidth,
-                            kButtonHeight);
     CardButton->setText(cp1251::ToQString("Исчезни!"_w));
-
     CardText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     CardText->setWordWrap(true);
     CardText->setTextFormat(Qt::PlainText);
-    CardText->setGeometry(8, 8, photoLeft - 16, CardButton->y() - 16);
     CardText->setText(cp1251::ToQString(CardBody()));
+
+    // The outer width, frame included, is 400. The frame is known only once
+    // the window manager has framed the card, so the card is laid out with
+    // the frame expected and again, centred anew, with the real one.
+    PlaceWhenFramed(CardForm, [this, photoSize = photo.size()] {
+        LayOutCard(photoSize);
+        MoveToCentre(CardForm);
+    });
 
     CloseTimer->OnTimer([this] { CloseTick(); });
     CloseTimer->SetEnabled(true);
 
     if (OnCardBuilt) OnCardBuilt(this);
-    CentreOnScreen(CardForm);
     CardForm->exec();
+}
+
+void tFotoAutor::LayOutCard(QSize photo) {
+    const QMargins frame = ExpectedFrame(CardForm);
+    const int clientWidth = kOuterWidth - frame.left() - frame.right();
+    const int clientHeight = photo.height();
+    CardForm->setFixedSize(clientWidth, clientHeight);
+    CardPhoto->setGeometry(clientWidth - photo.width(), 0, photo.width(), photo.height());
+    const int photoLeft = CardPhoto->x();
+    CardButton->setGeometry(photoLeft / 2 - kButtonWidth / 2, clientHeight - kButtonHeight - 10, kButtonWidth,
+                            kButtonHeight);
+    CardText->setGeometry(8, 8, photoLeft - 16, CardButton->y() - 16);
 }
 
 void tFotoAutor::CloseTick() {

@@ -2,6 +2,7 @@
 // sequence, and the card it opens.
 #pragma once
 
+#include <QSize>
 #include <memory>
 
 #include "platform/cp1251.h"
@@ -42,6 +43,7 @@ public:
 private:
     tFotoAutor() = default;
     void BuildCard();
+    void LayOutCard(QSize photo);
 };
 
 extern tFotoAutor* FotoAutor;

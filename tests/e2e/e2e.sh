@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Plays the real program in a fresh folder under Xvfb, as a person would,
 # and checks what it writes and shows.
-# Usage: e2e.sh PATH/TO/kvadriks [folder for the screenshots]
+# Usage: e2e.sh PATH/TO/kvadriks [folder for the screenshots] [openbox]
+# With "openbox" the display gets a real window manager: frames around the
+# windows, minimising and restoring.
 set -euo pipefail
 
 exe=$1
 shots=${2:-}
+wm=${3:-}
 work=$(mktemp -d)
 cp "$exe" "$work/kvadriks"
 [ -n "$shots" ] && mkdir -p "$shots"
@@ -17,17 +20,27 @@ step() { echo "--- $*"; }
 for n in $(seq 90 140); do
   [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
 done
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+screen_w=1280 screen_h=1024
+Xvfb "$display" -screen 0 ${screen_w}x${screen_h}x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-app=
+app= wmpid=
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  [ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null || true
   kill "$xvfb" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 export DISPLAY=$display
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+if [ "$wm" = openbox ]; then
+  openbox >"$work/openbox.log" 2>&1 &
+  wmpid=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+  done
+fi
 
 # Waits until a window with exactly this name exists; prints its id.
 window() {
@@ -49,7 +62,69 @@ gone() {
 }
 shot() { import -window root "$work/$1.png"; [ -z "$shots" ] || cp "$work/$1.png" "$shots/$1.png"; }
 pixel() { convert "$work/$1.png" -format "%[hex:p{$2,$3}]" info:; }
-origin() { xdotool getwindowgeometry --shell "$1" | awk -F= '/^X=|^Y=/{printf "%s ", $2}'; }
+# The client area's place on the screen. xwininfo, as xdotool adds the frame
+# offset twice under a reparenting window manager.
+origin() { xwininfo -id "$1" | awk '/Absolute upper-left [XY]:/{printf "%s ", $4}'; }
+# The window's outer rectangle, frame included: x y width height. Fails when
+# the window has gone.
+outer() {
+  local g ext l=0 r=0 t=0 b=0 X Y WIDTH HEIGHT
+  g=$(xwininfo -id "$1" 2>/dev/null) || return 1
+  read -r X Y WIDTH HEIGHT <<<"$(awk '/Absolute upper-left [XY]:|^ *(Width|Height):/{printf "%s ", $NF}' <<<"$g")"
+  [ -n "${HEIGHT:-}" ] || return 1
+  ext=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)
+  [ -z "$ext" ] || read -r l r t b <<<"$ext"
+  echo "$((X - l)) $((Y - t)) $((WIDTH + l + r)) $((HEIGHT + t + b))"
+}
+# Waits until the window's outer rectangle is centred on the screen (the
+# window manager may frame it a moment after it shows).
+centred() {
+  local name=$1 id=$2 o=""
+  for _ in $(seq 40); do
+    o=$(outer "$id") || { sleep 0.05; continue; }
+    read -r ox oy ow oh <<<"$o"
+    [ "$ox" = $(((screen_w - ow) / 2)) ] && [ "$oy" = $(((screen_h - oh) / 2)) ] && return 0
+    sleep 0.05
+  done
+  fail "$name is not centred: outer x y w h = ${o:-gone}"
+}
+# True while the window is mapped (shown, not minimised).
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable'; }
+# Minimises the window and brings it back; checks the program goes on meanwhile.
+# Under the window manager: waits until it has made this window the active one
+# (it has then also dealt with the window that closed before).
+active() {
+  [ "$wm" = openbox ] || return 0
+  local want
+  want=$(printf '0x%x' "$1")
+  for _ in $(seq 100); do
+    xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | grep -qi "$want\$" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+minimise_and_restore() {
+  local id=$1
+  # The manager minimises only what it has taken under its care.
+  for _ in $(seq 100); do
+    xprop -id "$id" WM_STATE 2>/dev/null | grep -q 'window state' && break
+    sleep 0.05
+  done
+  for i in $(seq 40); do
+    (( i % 10 == 1 )) && xdotool windowminimize "$id"  # again, should the manager have missed it
+    viewable "$id" || break
+    sleep 0.05
+  done
+  viewable "$id" && fail "the window was not minimised (window manager $(kill -0 "$wmpid" && echo running || echo gone; cat "$work/openbox.log")): $(xprop -id "$id" WM_STATE _NET_WM_STATE | tr -s "\n\t" "  ")"
+  sleep 0.5
+  kill -0 "$app" 2>/dev/null || fail "the program ended when its window was minimised"
+  [ -z "$(xdotool search --onlyvisible --name '^Квадрикс$' 2>/dev/null)" ] \
+    || fail "a window of the program shows while the game is minimised"
+  xdotool windowactivate "$id" 2>/dev/null || xdotool windowmap "$id"
+  for _ in $(seq 40); do viewable "$id" && break; sleep 0.05; done
+  viewable "$id" || fail "the window did not come back"
+  sleep 0.2
+}
 history() { iconv -f cp1251 -t utf-8 "$work/История.txt"; }
 click() { xdotool mousemove "$1" "$2" click 1; }
 
@@ -57,12 +132,13 @@ step "title screen"
 cd "$work"
 ./kvadriks &
 app=$!
-title=$(window "Квадрикс" 30) || fail "no title screen"
+title=$(window "Квадрикс" 100) || fail "no title screen"
 sleep 0.5
 read -r tx ty <<<"$(origin "$title")"
 shot 01-title
 size=$(xdotool getwindowgeometry "$title" | awk '/Geometry/{print $2}')
 [ "$size" = "400x300" ] || fail "title screen is $size, not 400x300"
+centred "the title screen" "$title"
 
 step "settings file and empty history at start"
 expected=$(printf '[Настройки пользователя программы]\r\nCount=6\r\nminSek=300\r\ninterv=300\r\n' | iconv -f utf-8 -t cp1251 | od -An -tx1)
@@ -71,14 +147,29 @@ expected=$(printf '[Настройки пользователя программ
 
 step "name prompt"
 prompt=$(window "Ввод имени" 60) || fail "no name prompt"
+centred "the name prompt" "$prompt"
 shot 02-name
+game=$(window "Квадрикс") || fail "no game window"
+centred "the game window" "$game"
+if [ "$wm" = openbox ]; then
+  step "minimise the game window under the name prompt"
+  minimise_and_restore "$game"
+  prompt=$(window "Ввод имени" 20) || fail "the name prompt is gone after the restore"
+fi
 xdotool windowfocus --sync "$prompt"
+sleep 0.3  # keys that come before the program has taken the focus are lost
+# xdotool maps each Cyrillic letter onto a spare key as it types it; the very
+# first such change can reach the program after its key. One letter typed and
+# taken back first makes the name itself arrive whole.
+xdotool type --delay 40 "т"
+xdotool key BackSpace
 xdotool type --delay 40 "тЕСТЕР"
 xdotool key Return
 gone "Ввод имени" || fail "name prompt stays"
+active "$game" || fail "the game window does not become active after the name prompt"
+viewable "$game" || fail "the game window has gone with the name prompt"
 history | grep -qE $'^Тестер :> [0-9]{2}\\.[0-9]{2}\\.[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\r$' || fail "name line: $(history)"
 
-game=$(window "Квадрикс") || fail "no game window"
 read -r gx gy <<<"$(origin "$game")"
 sleep 0.3
 shot 03-welcome
@@ -114,10 +205,23 @@ case "$result" in
     echo "$result" | grep -qE $'^   Поражение! Правильный ответ [1-5] \\(([0-9]+) мс\\), а не 0 \\([0-9]+ мс\\)!\r$' || fail "result line: $result"
     [ "$(pixel 06-result $((fx + 150)) $((fy + 175)))" = FF0000 ] || fail "the wrong square is not red" ;;
 esac
+if [ "$wm" = openbox ]; then
+  step "minimise the game after a result"
+  minimise_and_restore "$game"
+  shot 06-restored
+  [ "$(pixel 06-restored $((fx + 150)) $((fy + 175)))" = "$(pixel 06-result $((fx + 150)) $((fy + 175)))" ] \
+    || fail "the result is not there after the restore"
+  xdotool windowfocus --sync "$game"
+fi
 
 step "settings dialog"
 xdotool key F5
 dialog=$(window "Параметры игры \\(настройки игры\\)") || fail "no settings dialog"
+centred "the settings dialog" "$dialog"
+if [ "$wm" = openbox ]; then
+  minimise_and_restore "$game"
+  dialog=$(window "Параметры игры \\(настройки игры\\)" 20) || fail "the settings dialog is gone after the restore"
+fi
 read -r dx dy <<<"$(origin "$dialog")"
 xdotool windowfocus --sync "$dialog"
 for field in "8 10" "32 250" "56 2000"; do
@@ -129,6 +233,7 @@ done
 shot 07-settings
 click $((dx + 117)) $((dy + 100))
 gone "Параметры игры \\(настройки игры\\)" || fail "settings dialog stays"
+active "$game" || fail "the game window does not become active after the settings dialog"
 expected=$(printf '[Настройки пользователя программы]\r\nCount=10\r\nminSek=250\r\ninterv=1000\r\n' | iconv -f utf-8 -t cp1251 | od -An -tx1)
 [ "$(od -An -tx1 "$work/Программа.ini")" = "$expected" ] || fail "settings file after OK"
 [ "$(history | sed -n 3p)" = $'   Параметры: Count = 10; minSek = 250; interv = 1000\r' ] || fail "settings line: $(history | sed -n 3p)"
@@ -137,6 +242,7 @@ step "help window"
 xdotool windowfocus --sync "$game"
 xdotool key F1
 help=$(window 'Справка по программе "Квадрикс"') || fail "no help window"
+centred "the help window" "$help"
 read -r hx hy <<<"$(origin "$help")"
 sleep 0.2
 shot 08-help
@@ -149,11 +255,20 @@ sleep 0.2
 xdotool keydown shift; sleep 0.05; xdotool key k; xdotool keyup shift
 for k in v a d r i k 2 9 0 KP_9 2 0 1 3; do xdotool key "$k"; sleep 0.04; done
 card=$(window "Команда Квадрикс" 30) || fail "no author card"
+centred "the author card" "$card"
+for _ in $(seq 40); do
+  read -r _ _ cw _ <<<"$(outer "$card" || echo 0 0 0 0)"
+  [ "$cw" = 400 ] && break
+  sleep 0.05
+done
+[ "$cw" = 400 ] || fail "the author card is $cw wide, frame included, not 400"
+centred "the author card" "$card"
 read -r cx cy <<<"$(origin "$card")"
 sleep 0.2
 shot 09-card
 click $((cx + 97)) $((cy + 233))
 gone "Команда Квадрикс" || fail "card stays"
+active "$game" || fail "the game window does not become active after the card"
 
 step "closing"
 xdotool windowfocus --sync "$game"
