@@ -27,7 +27,6 @@ QLineEdit* MakeEdit(QWidget* parent, int left, int top) {
 QPushButton* MakeButton(QWidget* parent, std::string_view caption, int left, int top) {
     auto* b = new QPushButton(cp1251::ToQString(caption), parent);
     b->setGeometry(left, top, 75, 25);
-    b->setAutoDefault(false);
     return b;
 }
 

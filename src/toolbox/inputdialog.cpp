@@ -29,7 +29,6 @@ constexpr int kButtonHeight = 25;
 
 QPushButton* MakeButton(QWidget* parent, std::string_view caption, int left, int top) {
     auto* b = new QPushButton(cp1251::ToQString(caption), parent);
-    b->setAutoDefault(false);
     b->setGeometry(left, top, kButtonWidth, kButtonHeight);
     return b;
 }

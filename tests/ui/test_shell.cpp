@@ -9,7 +9,13 @@
 #include <QtTest>
 #include <functional>
 
+#include <QFile>
+
 #include "app/form1.h"
+#include "help/form4.h"
+#include "settings/form3.h"
+#include "settings/settingsstore.h"
+#include "toolbox/fotoautor.h"
 #include "game/form2.h"
 #include "platform/application.h"
 #include "platform/fonts.h"
@@ -17,6 +23,7 @@
 #include "platform/modal.h"
 #include "platform/vcltimer.h"
 #include "toolbox/inputdialog.h"
+#include "toolbox/paths.h"
 
 namespace {
 
@@ -42,6 +49,19 @@ void Steps(std::vector<std::function<void()>> steps, int ms = 30, std::size_t i 
 }
 
 QString Q(std::string_view cp1251Text) { return cp1251::ToQString(cp1251Text); }
+
+// Gives the widget the keyboard focus, as Tab would, and presses Enter on it.
+void EnterOn(QWidget* w) {
+    w->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w->window()));
+    w->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), w);
+    QTest::keyClick(w, Qt::Key_Return);
+}
+
+qint64 HistorySize() {
+    return QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/") + Q("История.txt"_w)).size();
+}
 
 }  // namespace
 
@@ -92,6 +112,83 @@ private slots:
         QVERIFY(!gameGone);
         QCOMPARE(game.Game().PlayerName(), Text("Tester"));
         QVERIFY(title.ClosingStarted);
+    }
+
+    // Enter presses the focused button; the default button takes it only
+    // while no other button has the focus.
+    void enterInTheSettingsDialog() {
+        SettingsStore store;
+        store.Load(ExeFolder());
+        const struct {
+            const char* focus;
+            QWidget* (*widget)(TForm3&);
+            bool applied, open;
+        } table[] = {{"OK", [](TForm3& d) -> QWidget* { return d.Button1; }, true, false},
+                     {"Cancel", [](TForm3& d) -> QWidget* { return d.Button2; }, false, false},
+                     {"Apply", [](TForm3& d) -> QWidget* { return d.Button3; }, true, true},
+                     {"a field", [](TForm3& d) -> QWidget* { return d.Edit2; }, true, false}};
+        for (const auto& row : table) {
+            store.Values.SquareCount = 6;
+            TForm3 dialog(store);
+            dialog.show();
+            dialog.Edit1->setText(QStringLiteral("42"));
+            const qint64 history = HistorySize();
+            QWidget* focus = row.widget(dialog);
+            QVERIFY2(focus, row.focus);
+            EnterOn(focus);
+            QVERIFY2(store.Values.SquareCount == (row.applied ? 42 : 6), row.focus);
+            QVERIFY2((HistorySize() > history) == row.applied, row.focus);  // a settings line per apply
+            QVERIFY2(dialog.isVisible() == row.open, row.focus);
+        }
+    }
+
+    void enterInTheNamePrompt() {
+        const struct {
+            const char* focus;
+            const char* name;
+        } table[] = {{"field", "Tester"}, {"OK", "Tester"}, {"Отмена", ""}};
+        for (const auto& row : table) {
+            WhenModal([&row](QWidget* prompt) {
+                InputFields.at(0)->setText(QStringLiteral("tester"));
+                QWidget* focus = InputFields.at(0);
+                for (QPushButton* b : prompt->findChildren<QPushButton*>())
+                    if (b->text() == QString::fromUtf8(row.focus)) focus = b;
+                EnterOn(focus);
+                if (ActiveInputDialog) CancelClick();  // Enter did nothing: leave anyway
+            });
+            QVERIFY2(AskName() == Text(row.name), row.focus);
+        }
+    }
+
+    // The windows with one button: Enter on it closes them.
+    void enterOnTheOnlyButton() {
+        TForm4 help;
+        help.show();
+        EnterOn(help.Button1);
+        QVERIFY(!help.isVisible());
+
+        bool boxOpen = true;
+        WhenModal([&](QWidget* box) {
+            EnterOn(box->findChild<QPushButton*>());
+            boxOpen = box->isVisible();
+            if (boxOpen) static_cast<QDialog*>(box)->reject();
+        });
+        ShowMessageBox("", "x");
+        QVERIFY(!boxOpen);
+
+        bool cardOpen = true;
+        tFotoAutor::OnCardBuilt = [](tFotoAutor* card) {
+            QTimer::singleShot(0, [card] {
+                EnterOn(card->CardButton);
+                card->CardForm->setProperty("open", card->CardForm->isVisible());
+                card->CloseCard();
+            });
+        };
+        tFotoAutor* card = tFotoAutor::ShowCard();
+        tFotoAutor::OnCardBuilt = nullptr;
+        cardOpen = card->CardForm->property("open").toBool();
+        delete card;
+        QVERIFY(!cardOpen);
     }
 };
 
