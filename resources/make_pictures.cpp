@@ -1,11 +1,14 @@
-// Draws the program's pictures. Run it from this folder after changing a
+// Draws the program's pictures and its icons. Run it after changing a
 // drawing:  QT_QPA_PLATFORM=offscreen build/.../make_pictures resources/pictures
+// (the icons land in resources/icons).
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <vector>
 
 namespace {
 
@@ -86,6 +89,53 @@ QImage Card() {
     return img;
 }
 
+// The program's icon: a small field of squares on a dark tile, one lit, one
+// judged right. One list of shapes, in units of a 256-unit square, draws
+// both the PNG sizes and the SVG.
+struct IconShape {
+    QRectF box;
+    qreal radius;
+    QColor colour;
+};
+
+std::vector<IconShape> IconShapes() {
+    std::vector<IconShape> shapes = {{QRectF(8, 8, 240, 240), 40, QColor(12, 24, 84)}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const QColor colour = r == 1 && c == 1 ? kFuchsia : r == 0 && c == 2 ? kLime : kBlue;
+            shapes.push_back({QRectF(34 + c * 64, 34 + r * 64, 60, 60), 6, colour});
+        }
+    return shapes;
+}
+
+QImage Icon(int size) {
+    QImage img(size, size, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 256.0, size / 256.0);
+    p.setPen(Qt::NoPen);
+    for (const IconShape& s : IconShapes()) {
+        p.setBrush(s.colour);
+        p.drawRoundedRect(s.box, s.radius, s.radius);
+    }
+    return img;
+}
+
+QByteArray IconSvg() {
+    QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n";
+    for (const IconShape& s : IconShapes())
+        svg += QStringLiteral("  <rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" rx=\"%5\" fill=\"%6\"/>\n")
+                   .arg(s.box.x())
+                   .arg(s.box.y())
+                   .arg(s.box.width())
+                   .arg(s.box.height())
+                   .arg(s.radius)
+                   .arg(s.colour.name())
+                   .toUtf8();
+    return svg + "</svg>\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,5 +144,12 @@ int main(int argc, char** argv) {
     const bool ok = Help().save(out.filePath(QStringLiteral("help.png"))) &&
                     Title().save(out.filePath(QStringLiteral("title.png"))) &&
                     Card().save(out.filePath(QStringLiteral("card.png")));
-    return ok ? 0 : 1;
+    // The icons go beside the pictures, in icons/.
+    QDir icons(out.filePath(QStringLiteral("../icons")));
+    bool iconsOk = icons.exists() || QDir().mkpath(icons.path());
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        iconsOk = iconsOk && Icon(size).save(icons.filePath(QStringLiteral("kvadriks-%1.png").arg(size)));
+    QFile svg(icons.filePath(QStringLiteral("kvadriks.svg")));
+    iconsOk = iconsOk && svg.open(QIODevice::WriteOnly) && svg.write(IconSvg()) > 0;
+    return ok && iconsOk ? 0 : 1;
 }

@@ -289,6 +289,12 @@ private:
     int fd_;
 };
 
+// Back to the old length after a failed write; if even that fails there is
+// nothing left to try.
+void CutBack(int fd, off_t size) {
+    if (::ftruncate(fd, size) != 0) return;
+}
+
 // Writes every byte from the offset on, in pieces of one block.
 FileStatus WriteAll(int fd, std::string_view bytes, off_t offset) {
     std::size_t done = 0;
@@ -324,6 +330,14 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
+// ".name" plus the suffix, in the folder.
+std::string HiddenBeside(const FilePath& folder, const FilePath& path, std::string_view suffix) {
+    std::string name = ".";
+    name += path.filename().string();
+    name += suffix;
+    return (folder / name).string();
+}
+
 FileStatus RewriteInPlace(const FilePath& path, std::string_view bytes) {
     Fd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
     if (!fd.valid()) return StatusOf(errno);
@@ -333,12 +347,12 @@ FileStatus RewriteInPlace(const FilePath& path, std::string_view bytes) {
     const auto newSize = static_cast<off_t>(bytes.size());
     if (newSize > oldSize) {
         if (const FileStatus s = Reserve(fd.get(), 0, newSize); s != FileStatus::Done) {
-            (void)::ftruncate(fd.get(), oldSize);
+            CutBack(fd.get(), oldSize);
             return s;
         }
     }
     if (const FileStatus s = WriteAll(fd.get(), bytes, 0); s != FileStatus::Done) {
-        if (newSize > oldSize) (void)::ftruncate(fd.get(), oldSize);
+        if (newSize > oldSize) CutBack(fd.get(), oldSize);
         return s;
     }
     if (newSize < oldSize && ::ftruncate(fd.get(), newSize) != 0) return StatusOf(errno);
@@ -393,7 +407,7 @@ FileStatus ReplaceFileContent(const FilePath& path, std::string_view bytes) {
     Fd fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
     const int openError = errno;
     const bool nameless = fd.valid();
-    std::string temp = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string temp = HiddenBeside(folder, path, ".XXXXXX");
     if (!nameless) {
         if (exists && (openError == EACCES || openError == EPERM)) return RewriteInPlace(path, bytes);
         errno = openError;
@@ -416,9 +430,7 @@ FileStatus ReplaceFileContent(const FilePath& path, std::string_view bytes) {
         // Only a whole file gets a name, and only for the moment of the rename.
         const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
         for (int n = 0;; ++n) {
-            temp = (folder / ("." + path.filename().string() + ".new" + std::to_string(::getpid()) + "-" +
-                              std::to_string(n)))
-                       .string();
+            temp = HiddenBeside(folder, path, ".new" + std::to_string(::getpid()) + "-" + std::to_string(n));
             if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
             if (errno != EEXIST || n > 100) return StatusOf(errno);
         }
@@ -439,7 +451,7 @@ FileStatus AppendToFile(const FilePath& path, std::string_view bytes) {
     if (s == FileStatus::Done) s = WriteAll(fd.get(), bytes, oldSize);
     if (s == FileStatus::Done) s = Sync(fd.get());
     if (s != FileStatus::Done) {
-        (void)::ftruncate(fd.get(), oldSize);
+        CutBack(fd.get(), oldSize);
         return s;
     }
     return fd.Close() ? FileStatus::Done : StatusOf(errno);

@@ -2,10 +2,13 @@
 # The real program installed where a player may not write, run as an
 # ordinary user under Xvfb: its files go to the user's data folder, copied
 # once from beside the program, and when nothing can be written it says so.
-# Usage: e2e_files.sh PATH/TO/kvadriks
+# Usage: e2e_files.sh PATH/TO/kvadriks [--installed]
+# With --installed the program is played where it is (an installed copy in a
+# folder of root's); otherwise a copy of it is put in such a folder.
 set -euo pipefail
 
 exe=$1
+installed=${2:-}
 work=$(mktemp -d)
 chmod 755 "$work"
 
@@ -47,17 +50,28 @@ bytes() { od -An -tx1 "$1"; }
 as_player() { exec setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$1" QT_QPA_PLATFORM=xcb "${@:2}"; }
 
 # Installed by root: the program and the files of an earlier portable copy.
-mkdir "$work/inst" "$work/home"
+mkdir "$work/home"
 chown nobody "$work/home"
-cp "$exe" "$work/inst/kvadriks"
-cp1251 '[Настройки пользователя программы]\r\nCount=9\r\nminSek=300\r\ninterv=300\r\n' >"$work/inst/Программа.ini"
-cp1251 'Старый :> 01.01.2026 10:00:00\r\n' >"$work/inst/История.txt"
-settings_before=$(bytes "$work/inst/Программа.ini")
-history_before=$(bytes "$work/inst/История.txt")
+if [ "$installed" = --installed ]; then
+  inst=$(dirname "$(readlink -f "$exe")")
+  program=$inst/$(basename "$exe")
+  [ ! -e "$inst/Программа.ini" ] && [ ! -e "$inst/История.txt" ] || fail "files of a player beside the installed program"
+  trap 'rm -f "$inst/Программа.ini" "$inst/История.txt"; cleanup' EXIT
+else
+  inst=$work/inst
+  mkdir "$inst"
+  program=$inst/kvadriks
+  cp "$exe" "$program"
+fi
+[ "$(stat -c %U "$inst")" = root ] || fail "the program's folder is not root's"
+cp1251 '[Настройки пользователя программы]\r\nCount=9\r\nminSek=300\r\ninterv=300\r\n' >"$inst/Программа.ini"
+cp1251 'Старый :> 01.01.2026 10:00:00\r\n' >"$inst/История.txt"
+settings_before=$(bytes "$inst/Программа.ini")
+history_before=$(bytes "$inst/История.txt")
 data="$work/home/.local/share/kvadriks"
 
 step "installed copy: the files move to the player's folder"
-as_player "$work/home" "$work/inst/kvadriks" &
+as_player "$work/home" "$program" &
 app=$!
 prompt=$(window "Ввод имени" "" 100) || fail "no name prompt"
 xdotool windowfocus --sync "$prompt" 2>/dev/null || true
@@ -72,14 +86,14 @@ kill "$app"; wait "$app" 2>/dev/null || true; app=
 name_line=$(iconv -f cp1251 -t utf-8 "$data/История.txt" | sed -n 2p)
 # What the name itself became is the main test's business; here the line must be there.
 [[ $name_line =~ ^.+\ :\>\ [0-9]{2}\.[0-9]{2}\.[0-9]{4} ]] || fail "no name line in the player's history: $name_line"
-[ "$(head -c "$(stat -c %s "$work/inst/История.txt")" "$data/История.txt" | od -An -tx1)" = "$history_before" ] ||
+[ "$(head -c "$(stat -c %s "$inst/История.txt")" "$data/История.txt" | od -An -tx1)" = "$history_before" ] ||
   fail "the old history was not carried over"
-[ "$(bytes "$work/inst/Программа.ini")" = "$settings_before" ] || fail "the original settings changed"
-[ "$(bytes "$work/inst/История.txt")" = "$history_before" ] || fail "the original history changed"
+[ "$(bytes "$inst/Программа.ini")" = "$settings_before" ] || fail "the original settings changed"
+[ "$(bytes "$inst/История.txt")" = "$history_before" ] || fail "the original history changed"
 
 step "nowhere to write: said once, then the game goes on"
-rm -f "$work/inst/Программа.ini" "$work/inst/История.txt"
-as_player /nonexistent "$work/inst/kvadriks" &
+rm -f "$inst/Программа.ini" "$inst/История.txt"
+as_player /nonexistent "$program" &
 app=$!
 box=$(window "Квадрикс" "" 100) || fail "no box"
 size=$(xdotool getwindowgeometry "$box" 2>/dev/null | awk '/Geometry/{print $2}' || true)
@@ -91,5 +105,5 @@ for _ in $(seq 20); do
 done
 window "Квадрикс" "400x300" 10 >/dev/null || fail "no title screen after the box"
 kill "$app"; wait "$app" 2>/dev/null || true; app=
-[ "$(ls -A "$work/inst")" = "kvadriks" ] || fail "something was written beside the program: $(ls -A "$work/inst")"
+[ "$(ls -A "$inst")" = "$(basename "$program")" ] || fail "something was written beside the program: $(ls -A "$inst")"
 echo "PASS"
