@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
+#include <cstdio>
 
 #include "platform/application.h"
 #include "platform/clock.h"
@@ -54,6 +55,7 @@ TForm2::TForm2(QWidget* parent, platform::FilePath filesFolder) : QMainWindow(pa
     QMenu* n15 = menuBar()->addMenu(cp1251::ToQString("Справка"_w));
     N16 = AddItem(n15, "Вызов справки..."_w, Qt::Key_F1, [this] { N16Click(); });
 
+    trace_ = qEnvironmentVariableIntValue("KVADRIKS_TRACE") != 0;
     Timer1 = new VclTimer(this, 100, true);
     FormCreate(filesFolder.empty() ? ExeFolder() : filesFolder);
 }
@@ -77,9 +79,32 @@ void TForm2::FormCreate(const platform::FilePath& filesFolder) {
     centralWidget()->setFixedSize(field.clientWidth, field.clientHeight);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    Label1->OnMouseDown = [this](int x, int y) { Guarded([&] { game_->Label1MouseDown(x, y); }); };
+    Label1->OnMouseDown = [this](int x, int y) {
+        Guarded([&] {
+            const bool answering = game_->State() == GameState::Answer;
+            game_->Label1MouseDown(x, y);
+            if (answering && trace_) TraceJudging();
+        });
+    };
     Label1->OnMouseMove = [this](int x, int y) { Guarded([&] { game_->Label1MouseMove(x, y); }); };
     Timer1->OnTimer([this] { Guarded([this] { game_->Timer1Timer(); }); });
+}
+
+// KVADRIKS_TRACE=1 prints every judged game's times to stderr, so that an
+// outside observer of the screen can check them:
+//   square INDEX DURATION_MS LIT_MS SHOWN_AT_MS   (one line per flash)
+//   judged SQUARES RIGHT CLICKED
+void TForm2::TraceJudging() const {
+    const SquareList& squares = game_->Squares();
+    for (const Flash& f : game_->Flashes())
+        std::fprintf(stderr, "square %d %d %.3f %.3f\n", f.Index, squares[static_cast<std::size_t>(f.Index)].DurationMs,
+                     f.GoneAt - f.ShownAt, f.ShownAt);
+    std::int32_t right = 0;
+    for (std::size_t i = 0; i < squares.size(); ++i)
+        if (squares[i].DurationMs > squares[static_cast<std::size_t>(right)].DurationMs)
+            right = static_cast<std::int32_t>(i);
+    std::fprintf(stderr, "judged %zu %d %d\n", squares.size(), right, game_->ActiveIndex());
+    std::fflush(stderr);
 }
 
 void TForm2::N5Click() {

@@ -39,6 +39,7 @@ public:
 
 private:
     void FormCreate(const platform::FilePath& filesFolder);
+    void TraceJudging() const;
     // GameHost
     bool Visible() const override { return isVisible(); }
     Text AskName() override;
@@ -48,4 +49,5 @@ private:
 
     SettingsStore store_;
     std::unique_ptr<GameLogic> game_;
+    bool trace_ = false;
 };

@@ -63,20 +63,25 @@ void GameLogic::N2Click() {
     canvas_.Repaint();
     Squares_ = BuildSquares(settings_.SquareCount, canvas_.Width(), canvas_.Height());
     SquareLit_ = false;
+    Flashes_.clear();
     const std::int32_t count = settings_.SquareCount;
     FlashesLeft_ = std::min(random_.Below(count) + 3, count - count / 10);
     CurrentGapMs_ = settings_.GapMs;
     timer_.SetInterval(settings_.GapMs);
     PaintAll(clBlue);
+    canvas_.Present();
 }
 
 void GameLogic::ShowStep() {
     if (SquareLit_) {
         if (clock_.MonotonicMs() > LitUntil_) {
-            const double litMs = clock_.MonotonicMs() - LitStart_;
             TSquare& square = Squares_[static_cast<std::size_t>(ActiveIndex_)];
-            square.DurationMs = static_cast<std::int32_t>(std::nearbyint(litMs));  // halves to even
             PaintSquare(canvas_, square, clBlue, "");
+            // The square was lit for as long as the screen showed it: from the
+            // lit picture reaching the screen to the dark one doing so.
+            const double goneAt = ShownAt();
+            square.DurationMs = static_cast<std::int32_t>(std::nearbyint(goneAt - LitStart_));  // halves to even
+            Flashes_.back().GoneAt = goneAt;
             SquareLit_ = false;
             --FlashesLeft_;
             timer_.SetInterval(CurrentGapMs_);
@@ -84,19 +89,23 @@ void GameLogic::ShowStep() {
             return;
         }
     } else {
-        LitStart_ = clock_.MonotonicMs();
-        LitUntil_ = clock_.MonotonicMs() + settings_.MinShowMs;
         const auto count = static_cast<std::int32_t>(Squares_.size());
         do {
             ActiveIndex_ = random_.Below(count);
         } while (Squares_[static_cast<std::size_t>(ActiveIndex_)].DurationMs != 0);
         PaintSquare(canvas_, Squares_[static_cast<std::size_t>(ActiveIndex_)], clFuchsia, "");
+        // The minimum lit time counts from the moment the screen shows it too.
+        LitStart_ = ShownAt();
+        LitUntil_ = LitStart_ + settings_.MinShowMs;
+        Flashes_.push_back({ActiveIndex_, LitStart_, 0});
         CurrentGapMs_ = NextGap();
         timer_.SetInterval(kLitCheckMs);
         SquareLit_ = true;
     }
     host_.SetLabel2(Format("Запомните длительность%sкаждого квадрата!"_w, {Arg(kCr)}));
 }
+
+double GameLogic::ShownAt() { return canvas_.Present().value_or(clock_.MonotonicMs()); }
 
 std::int32_t GameLogic::NextGap() {
     const std::int32_t g = CurrentGapMs_ + random_.Below(100) - 50;
@@ -113,6 +122,8 @@ void GameLogic::Label1MouseMove(std::int32_t x, std::int32_t y) {
     ActiveIndex_ = SquareAt(Squares_, x, y);
     for (std::size_t i = 0; i < Squares_.size(); ++i)
         PaintSquare(canvas_, Squares_[i], static_cast<std::int32_t>(i) == ActiveIndex_ ? clYellow : clBlue, "");
+    // The player answers by what the screen shows: never a stale highlight.
+    canvas_.Present();
 }
 
 void GameLogic::Label1MouseDown(std::int32_t x, std::int32_t y) {
@@ -142,6 +153,7 @@ void GameLogic::Label1MouseDown(std::int32_t x, std::int32_t y) {
             PaintSquare(canvas_, Squares_[static_cast<std::size_t>(ActiveIndex_)], clRed, std::to_string(pressedMs));
     }
     PaintSquare(canvas_, right, clLime, std::to_string(right.DurationMs));
+    canvas_.Present();
 }
 
 void GameLogic::VictoryStep() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "game/field.h"
 #include "game/ports.h"
@@ -11,6 +12,13 @@
 #include "settings/settingsstore.h"
 
 enum class GameState { Welcome, Show, Answer, Victory, Defeat };
+
+// One flash of the current game as the screen showed it, in monotonic ms.
+struct Flash {
+    std::int32_t Index = -1;
+    double ShownAt = 0;
+    double GoneAt = 0;
+};
 
 class GameLogic {
 public:
@@ -32,6 +40,7 @@ public:
     bool SquareLit() const { return SquareLit_; }
     std::int32_t ActiveIndex() const { return ActiveIndex_; }
     const SquareList& Squares() const { return Squares_; }
+    const std::vector<Flash>& Flashes() const { return Flashes_; }
 
     // The pause before the next flash: the current one moved by -50 to +49 ms,
     // never below 50.
@@ -45,6 +54,8 @@ private:
     void DefeatStep();
     void ResultBanner(Color font, Color box, int points, std::string_view banner, std::string_view status);
     void PaintAll(Color color);
+    // Puts the field's changes on the screen; the moment it had them.
+    double ShownAt();
 
     FieldCanvas& canvas_;
     GameTimer& timer_;
@@ -60,7 +71,8 @@ private:
     std::int32_t CurrentGapMs_ = 0;
     bool SquareLit_ = false;
     std::int32_t ActiveIndex_ = -1;
-    double LitStart_ = 0;  // monotonic milliseconds
+    double LitStart_ = 0;  // monotonic milliseconds, as the screen showed it
     double LitUntil_ = 0;
     SquareList Squares_;
+    std::vector<Flash> Flashes_;
 };

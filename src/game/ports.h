@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/cp1251.h"
 
@@ -35,6 +36,10 @@ public:
     virtual void TextOut(int x, int y, std::string_view text) = 0;
     // The whole field white at once, and the field's own font back.
     virtual void Repaint() = 0;
+    // Puts what has been drawn on the screen now and answers the monotonic
+    // milliseconds at which the screen had it. A canvas that is on no screen
+    // answers nothing, and the caller's clock stands in.
+    virtual std::optional<double> Present() { return std::nullopt; }
 };
 
 // A message timer: switching it off and on, or a new period, restarts its count.

@@ -3,12 +3,27 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "platform/displaysync.h"
+
 FieldLabel::FieldLabel(QWidget* parent) : QWidget(parent), canvas_(1, 1) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The picture is complete after every drawing; the screen catches up in
-    // the next paint.
-    canvas_.OnChanged([this] { update(); });
+    // the next paint, or at once when the game presents it.
+    canvas_.OnChanged([this](const QRect& area) {
+        unshown_ += area;
+        update(area);
+    });
+    canvas_.OnPresent([this] { return PresentNow(); });
+}
+
+// A flash is timed by what the player saw, so the changed part goes to the
+// display server now rather than when the event loop gets to it, and the time
+// is taken once the server has it on the screen.
+double FieldLabel::PresentNow() {
+    if (!unshown_.isEmpty() && isVisible()) repaint(unshown_);
+    unshown_ = QRegion();
+    return WaitForDisplay();
 }
 
 void FieldLabel::SetFieldSize(int width, int height) {

@@ -2,6 +2,7 @@
 // mouse in field coordinates.
 #pragma once
 
+#include <QRegion>
 #include <QWidget>
 #include <functional>
 
@@ -23,5 +24,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
 
 private:
+    double PresentNow();
+
     ImageCanvas canvas_;
+    QRegion unshown_;  // drawn on the canvas, not yet put on the screen
 };

@@ -24,7 +24,12 @@ void ImageCanvas::Repaint() {
     image_.fill(Qt::white);
     font_ = DesignFont(PointsToPixels(kFieldFontPoints));
     fontColor_ = clBlack;
-    Changed();
+    Changed(image_.rect());
+}
+
+std::optional<double> ImageCanvas::Present() {
+    if (!present_) return std::nullopt;
+    return present_();
 }
 
 void ImageCanvas::Rectangle(int left, int top, int right, int bottom) {
@@ -40,7 +45,7 @@ void ImageCanvas::Rectangle(int left, int top, int right, int bottom) {
         p.setBrush(Qt::NoBrush);
         p.drawRect(QRect(left, top, right - left - 1, bottom - top - 1));
     }
-    Changed();
+    Changed(QRect(left, top, right - left, bottom - top));
 }
 
 void ImageCanvas::TextOut(int x, int y, std::string_view text) {
@@ -48,8 +53,10 @@ void ImageCanvas::TextOut(int x, int y, std::string_view text) {
     QPainter p(&image_);
     p.setFont(font_);
     const QFontMetrics fm(font_, &image_);
-    p.fillRect(QRect(x, y, fm.horizontalAdvance(s), fm.height()), ToQColor(brushColor_));
+    const QRect box(x, y, fm.horizontalAdvance(s), fm.height());
+    p.fillRect(box, ToQColor(brushColor_));
     p.setPen(ToQColor(fontColor_));
     p.drawText(QPoint(x, y + fm.ascent()), s);
-    Changed();
+    // Letters may reach a little beyond their box.
+    Changed(box.united(fm.boundingRect(s).translated(x, y + fm.ascent())).adjusted(-2, -2, 2, 2));
 }

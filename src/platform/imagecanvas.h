@@ -23,18 +23,23 @@ public:
     void Rectangle(int left, int top, int right, int bottom) override;
     void TextOut(int x, int y, std::string_view text) override;
     void Repaint() override;
+    std::optional<double> Present() override;
 
     void Resize(int width, int height);
     const QImage& Image() const { return image_; }
     const QFont& Font() const { return font_; }
     Color FontColor() const { return fontColor_; }
-    // Told after every drawing, so the widget can show it.
-    void OnChanged(std::function<void()> f) { changed_ = std::move(f); }
+    // Told after every drawing, with the part of the image it changed, so the
+    // widget can show it.
+    void OnChanged(std::function<void(const QRect&)> f) { changed_ = std::move(f); }
+    // What Present does: the widget puts the picture on the screen and answers
+    // when the screen had it.
+    void OnPresent(std::function<double()> f) { present_ = std::move(f); }
 
 private:
     static int PointsToPixelsChecked(int points);
-    void Changed() {
-        if (changed_) changed_();
+    void Changed(const QRect& area) {
+        if (changed_) changed_(area);
     }
 
     QImage image_;
@@ -43,5 +48,6 @@ private:
     int penWidth_ = 1;
     Color brushColor_ = clWhite;
     Color fontColor_ = clBlack;
-    std::function<void()> changed_;
+    std::function<void(const QRect&)> changed_;
+    std::function<double()> present_;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QRegion>
+
 #include "game/field.h"
 #include "platform/imagecanvas.h"
 
@@ -48,15 +50,31 @@ TEST(ImageCanvas, TextStandsOnAnOpaqueBoxAndIsClippedToTheField) {
 
 TEST(ImageCanvas, RepaintWhitensAtOnceAndRestoresTheFieldFont) {
     ImageCanvas canvas(500, 450);
-    int changes = 0;
-    canvas.OnChanged([&] { ++changes; });
+    QRegion changed;
+    canvas.OnChanged([&](const QRect& area) { changed += area; });
     PaintSquare(canvas, {0, 0, 100, 0}, clBlue, "12");
     canvas.Repaint();
-    EXPECT_GT(changes, 0);
+    EXPECT_TRUE(changed.contains(canvas.Image().rect()));
     EXPECT_EQ(At(canvas, 50, 50), clWhite);
     EXPECT_FALSE(canvas.Font().bold());
     EXPECT_EQ(canvas.Font().pixelSize(), 11);
     EXPECT_EQ(canvas.FontColor(), clBlack);
+}
+
+// What the field puts on the screen at once is the area each drawing reports:
+// every pixel a drawing changed must lie inside it.
+TEST(ImageCanvas, EachDrawingReportsEveryPixelItChanged) {
+    ImageCanvas canvas(500, 450);
+    QRegion changed;
+    canvas.OnChanged([&](const QRect& area) { changed += area; });
+    PaintSquare(canvas, {40, 30, 90, 0}, clFuchsia, "1234");
+    canvas.SetFontSize(40);
+    canvas.SetFontColor(clRed);
+    canvas.SetBrushColor(clLime);
+    canvas.TextOut(200, 300, "Квадрикс"_w);
+    for (int y = 0; y < canvas.Height(); ++y)
+        for (int x = 0; x < canvas.Width(); ++x)
+            if (At(canvas, x, y) != clWhite) ASSERT_TRUE(changed.contains(QPoint(x, y))) << x << ", " << y;
 }
 
 }  // namespace

@@ -216,6 +216,82 @@ TEST_F(Game, ThePauseWandersButNeverDropsBelowFifty) {
     EXPECT_EQ(game.CurrentGapMs(), 99);
 }
 
+// The screen may show a drawing later than it was made: the event loop was
+// busy, the process was descheduled, the display server was slow. The player
+// saw the square lit from the lit picture's arrival to the dark one's, and
+// that is the time the game must judge by.
+struct ScreenLag {
+    double litLagMs, outLagMs;
+    int durationMs;
+};
+
+void PrintTo(const ScreenLag& c, std::ostream* os) {
+    *os << "lit shown " << c.litLagMs << " ms late, dark " << c.outLagMs << " ms late";
+}
+
+class ShownTimes : public Game, public testing::WithParamInterface<ScreenLag> {
+protected:
+    ShownTimes() {
+        canvas.OnPresent([this] { return clock.ms + lag; });
+    }
+    double lag = 0;
+};
+
+TEST_P(ShownTimes, TheLitTimeRunsFromScreenToScreen) {
+    const ScreenLag c = GetParam();
+    StartGame(0);
+    lag = c.litLagMs;
+    random.Add({4, 50});
+    game.Timer1Timer();
+    ASSERT_TRUE(game.SquareLit());
+    // The minimum lit time counts from the moment the screen showed the square.
+    clock.Advance(c.litLagMs + 300);
+    game.Timer1Timer();
+    EXPECT_TRUE(game.SquareLit());
+    clock.Advance(1);
+    lag = c.outLagMs;
+    game.Timer1Timer();
+    ASSERT_FALSE(game.SquareLit());
+    EXPECT_EQ(game.Squares()[4].DurationMs, c.durationMs);
+    ASSERT_EQ(game.Flashes().size(), 1u);
+    EXPECT_DOUBLE_EQ(game.Flashes()[0].GoneAt - game.Flashes()[0].ShownAt, 301 + c.outLagMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ShownTimes,
+                         testing::Values(ScreenLag{0, 0, 301}, ScreenLag{7, 2, 303}, ScreenLag{0, 20.4, 321},
+                                         ScreenLag{25, 0, 301}, ScreenLag{3, 0.5, 302}));  // 301.5: to the even
+
+// Whatever changes the squares reaches the screen before the step ends: the
+// show's flashes, a new grid, the pointer's highlight and the judged field.
+TEST_F(Game, EveryChangeOfTheSquaresIsOnTheScreenAtOnce) {
+    std::vector<std::vector<Color>> shown;  // the squares' centres at each presentation
+    canvas.OnPresent([this, &shown] {
+        std::vector<Color> centres;
+        for (int i = 0; i < static_cast<int>(game.Squares().size()); ++i) centres.push_back(CentreOf(i));
+        shown.push_back(centres);
+        return clock.ms;
+    });
+    const Color B = clBlue, F = clFuchsia, Y = clYellow, L = clLime;
+    StartGame(0);
+    EXPECT_EQ(shown.back(), (std::vector<Color>{B, B, B, B, B, B}));
+    Flash({4}, 301);
+    Flash({0}, 301);
+    random.Add({2, 50});
+    game.Timer1Timer();
+    EXPECT_EQ(shown.back(), (std::vector<Color>{B, B, F, B, B, B}));
+    clock.Advance(320);
+    game.Timer1Timer();
+    EXPECT_EQ(shown.back(), (std::vector<Color>{B, B, B, B, B, B}));
+    EXPECT_EQ(shown.size(), 7u);  // the grid and two changes for each of three flashes
+
+    const TSquare& s2 = game.Squares()[2];
+    game.Label1MouseMove(s2.Left + 1, s2.Top + 1);
+    EXPECT_EQ(shown.back(), (std::vector<Color>{B, B, Y, B, B, B}));
+    game.Label1MouseDown(s2.Left + 1, s2.Top + 1);
+    EXPECT_EQ(shown.back(), (std::vector<Color>{B, B, L, B, B, B}));
+    EXPECT_EQ(shown.size(), 9u);
+}
+
 struct FlashCountCase {
     int squares, draw, flashes;
 };

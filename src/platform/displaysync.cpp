@@ -1,0 +1,27 @@
+#include "platform/displaysync.h"
+
+#include <QGuiApplication>
+#include <cstdlib>
+
+#include "platform/clock.h"
+
+#if defined(KVADRIKS_HAVE_XCB) && QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
+
+double WaitForDisplay() {
+#if defined(KVADRIKS_HAVE_XCB) && QT_CONFIG(xcb)
+    // An X server carries out one client's requests in order, so once the
+    // answer to a request sent after the picture is here, the picture is on
+    // the screen (on a display without a compositor; with one, it is in the
+    // window and reaches the screen with a later frame).
+    // Only the xcb platform's own connection: others (offscreen) may answer
+    // the same interface with no connection behind it.
+    auto* x11 = qGuiApp && QGuiApplication::platformName() == QLatin1String("xcb")
+                    ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                    : nullptr;
+    if (xcb_connection_t* c = x11 ? x11->connection() : nullptr; c && !xcb_connection_has_error(c))
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+#endif
+    return ProgramClock().MonotonicMs();
+}
