@@ -1,7 +1,8 @@
-// Flash timing in the real event loop: games of 100 squares with the real
-// timer and clock. For every flash it compares the lit time the game measured
-// with the time between the two drawings as seen from here, the overshoot
-// over the minimum lit time, and how late each pause ends.
+// The game's timer in the real event loop: games of 100 squares with the real
+// timer and clock, offscreen. For every flash: the overshoot of the lit time
+// over the minimum, and how late each pause ends. Whether the reported times
+// are what the screen showed can only be seen from outside the program:
+// bench/bench_observed.sh.
 // Usage: QT_QPA_PLATFORM=offscreen bench_flash [flashes=200] [min lit ms=300] [pause ms=60]
 #include <QApplication>
 #include <algorithm>
@@ -22,7 +23,8 @@ double NowMs() {
 }
 
 // Notes the moment a square is lit (fuchsia) and put out (blue during the
-// show), and draws on an image like the field does.
+// show), and draws on an image like the field does; it is on no screen, so
+// the game takes its times from the clock.
 class StopwatchCanvas final : public FieldCanvas {
 public:
     int Width() const override { return image.Width(); }
@@ -87,10 +89,10 @@ int main(int argc, char** argv) {
     GameLogic game(canvas, timer, ProgramClock(), random, host, settings, "Квадрикс"_w);
     timer.OnTimer([&] { game.Timer1Timer(); });
 
-    std::vector<double> error, overshoot, lateness;
+    std::vector<double> overshoot, lateness;
     double pauseStart = 0;
     int pauseMs = 0;
-    while (static_cast<int>(error.size()) < wanted) {
+    while (static_cast<int>(overshoot.size()) < wanted) {
         game.N2Click();
         pauseStart = NowMs();
         pauseMs = settings.GapMs;
@@ -102,17 +104,15 @@ int main(int argc, char** argv) {
                 canvas.watching = true;
             } else if (litBefore && !game.SquareLit()) {
                 const int measured = game.Squares()[static_cast<std::size_t>(game.ActiveIndex())].DurationMs;
-                error.push_back(std::abs(measured - (canvas.outAt - canvas.litAt)));
                 overshoot.push_back(measured - settings.MinShowMs);
                 pauseStart = canvas.outAt;
                 pauseMs = game.CurrentGapMs();
             }
         }
     }
-    std::printf("%d flashes, lit at least %d ms, pauses from %d ms\n", static_cast<int>(error.size()),
+    std::printf("%d flashes, lit at least %d ms, pauses from %d ms\n", static_cast<int>(overshoot.size()),
                 settings.MinShowMs, settings.GapMs);
     std::printf("%-44s %8s %8s %8s %8s\n", "ms", "median", "p90", "p99", "max");
-    Row("|measured lit time - independent time|", error);
     Row("overshoot of the lit time over the minimum", overshoot);
     Row("lateness of the pause", lateness);
 }

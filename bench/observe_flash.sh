@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Plays games on the real program under Xvfb (no window manager, so the root
+# window's pixels are the screen) while screen_observer, a separate X client,
+# watches the squares' centres. For every flash it writes the time the program
+# reported (its trace at judging) beside the time the screen showed.
+# Usage: observe_flash.sh KVADRIKS SCREEN_OBSERVER SQUARES GAMES OUT_FILE
+# OUT_FILE gets one line per flash and one per game:
+#   flash GAME INDEX REPORTED_MS EXACT_MS SEEN_MS HALF_WIDTH_MS
+#   game GAME RIGHT CLICKED FLASHES_REPORTED FLASHES_SEEN
+set -euo pipefail
+
+exe=$(realpath "$1") observer=$(realpath "$2") squares=$3 games=$4 out=$(realpath "$5")
+work=$(mktemp -d)
+cp "$exe" "$work/kvadriks"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+for n in $(seq 200 260); do
+  [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
+done
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+app= obs=
+cleanup() {
+  [ -n "$obs" ] && kill "$obs" 2>/dev/null || true
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export DISPLAY=$display
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+
+# A visible window of exactly this name; prints its id. One that closes while
+# we look is simply not found this time.
+window() {
+  local name=$1 tries=${2:-100} id
+  for _ in $(seq "$tries"); do
+    id=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | tail -1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+alive() { kill -0 "$app" 2>/dev/null || fail "the program has ended"; }
+
+printf '[Настройки пользователя программы]\r\nCount=%d\r\nminSek=300\r\ninterv=300\r\n' "$squares" \
+  | iconv -f utf-8 -t cp1251 >"$work/Программа.ini"
+cd "$work"
+KVADRIKS_TRACE=1 QT_QPA_PLATFORM=xcb ./kvadriks 2>"$work/trace" &
+app=$!
+prompt=$(window "Ввод имени" 100) || fail "no name prompt"
+game=$(window "Квадрикс") || fail "no game window"
+timeout 5 xdotool windowfocus --sync "$prompt" 2>/dev/null || true
+sleep 0.3
+xdotool type --delay 20 bench
+xdotool key Return
+for _ in $(seq 50); do
+  xdotool search --onlyvisible --name "^Ввод имени\$" >/dev/null 2>&1 || break
+  sleep 0.1
+done
+alive
+
+# The field is the first white row below the menu bar.
+read -r gx gy <<<"$(xwininfo -id "$game" | awk '/Absolute upper-left [XY]:/{printf "%s ", $4}')"
+[ -n "${gy:-}" ] || fail "the game window has gone"
+sleep 0.3
+import -window root "$work/welcome.png"
+top=$(convert "$work/welcome.png" -crop "1x80+$((gx + 2))+$gy" txt:- | awk -F'[,:]' '/#FFFFFF/{print $2; exit}')
+[ -n "$top" ] || fail "field not found"
+fx=$gx fy=$((gy + top))
+
+: >"$out"
+for g in $(seq "$games"); do
+  alive
+  "$observer" "$fx" "$fy" "$squares" >"$work/seen" &
+  obs=$!
+  for _ in $(seq 100); do grep -q '^ready' "$work/seen" && break; sleep 0.05; done
+  grep -q '^ready' "$work/seen" || fail "the observer does not start"
+  judged=$(grep -c '^judged' "$work/trace" || true)
+  timeout 5 xdotool windowfocus --sync "$game" 2>/dev/null || fail "the game window has gone"
+  xdotool key F2
+  # A click during the show changes nothing; the first one in the answer judges.
+  for _ in $(seq 240); do
+    sleep 0.25
+    alive
+    xdotool mousemove $((fx + 2)) $((fy + 2)) click 1 2>/dev/null || true
+    [ "$(grep -c '^judged' "$work/trace" || true)" -gt "$judged" ] && break
+  done
+  [ "$(grep -c '^judged' "$work/trace" || true)" -gt "$judged" ] || fail "game $g was never judged"
+  sleep 0.1
+  kill "$obs"
+  wait "$obs" || true
+  obs=
+  # This game's trace lines: the squares printed after the previous judging.
+  awk -v g="$g" -v want=$((judged + 1)) '
+    /^judged/ { ++n; if (n == want) { print "judged", $3, $4; exit } next }
+    n == want - 1 && /^square/ { print "square", $2, $3, $4 }' "$work/trace" >"$work/reported"
+  awk -v g="$g" '
+    FNR == NR { if ($1 == "flash") { seen[$2] = $3; half[$2] = $4; nseen++ } next }
+    $1 == "square" { nrep++; printf "flash %d %d %d %.3f %s %s\n", g, $2, $3, $4, ($2 in seen ? seen[$2] : "nan"), ($2 in half ? half[$2] : "nan") }
+    $1 == "judged" { printf "game %d %d %d %d %d\n", g, $2, $3, nrep, nseen }' "$work/seen" "$work/reported" >>"$out"
+done

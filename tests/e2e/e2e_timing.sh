@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# One game of six squares on the real program under Xvfb, watched by
+# screen_observer, an X client of its own that polls the screen's pixels:
+# every lit time the program reports must be within 10 ms of what the screen
+# showed. A check of correctness with a wide margin, not a timing benchmark
+# (bench/bench_observed.sh measures).
+# Usage: e2e_timing.sh PATH/TO/kvadriks PATH/TO/screen_observer
+set -euo pipefail
+
+exe=$1 observer=$2
+margin=10
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+fail() { echo "FAIL: $*" >&2; cat "$out" >&2; exit 1; }
+
+"$(dirname "$0")/../../bench/observe_flash.sh" "$exe" "$observer" 6 1 "$out"
+cat "$out"
+grep -q '^game ' "$out" || fail "no game was judged"
+# game GAME RIGHT CLICKED FLASHES_REPORTED FLASHES_SEEN
+read -r _ _ _ _ reported seen <<<"$(grep '^game ' "$out")"
+[ "$reported" -ge 3 ] || fail "only $reported flashes reported"
+[ "$reported" = "$seen" ] || fail "the program reports $reported flashes, the screen showed $seen"
+# flash GAME INDEX REPORTED_MS EXACT_MS SEEN_MS HALF_WIDTH_MS. The observer
+# knows the seen time to within its half-width (it may be descheduled too);
+# the margin counts from the edge of that.
+awk -v m="$margin" '
+  $1 == "flash" {
+    if ($6 == "nan") { printf "square %d: lit on the screen never seen\n", $3; bad = 1; next }
+    d = $4 - $6; if (d < 0) d = -d
+    if (d > m + $7) { printf "square %d: reported %d ms, the screen showed %.1f (within %.1f) ms\n", $3, $4, $6, $7; bad = 1 }
+  }
+  END { exit bad }' "$out" >&2 || fail "reported times differ from the screen's"
+echo "every reported time within $margin ms of the screen's"
