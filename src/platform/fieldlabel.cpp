@@ -28,12 +28,16 @@ double FieldLabel::PresentNow() {
 
 void FieldLabel::SetFieldSize(int width, int height) {
     setFixedSize(width, height);
-    canvas_.Resize(width, height);
+    canvas_.Resize(width, height, devicePixelRatioF());
 }
 
 void FieldLabel::paintEvent(QPaintEvent* e) {
+    // A window moved to a screen of another scale brings its picture along.
+    canvas_.SetPixelRatio(devicePixelRatioF());
+    const QRect area = e->rect();
+    const qreal r = canvas_.Image().devicePixelRatio();
     QPainter p(this);
-    p.drawImage(e->rect(), canvas_.Image(), e->rect());
+    p.drawImage(QRectF(area), canvas_.Image(), QRectF(area.x() * r, area.y() * r, area.width() * r, area.height() * r));
 }
 
 void FieldLabel::mousePressEvent(QMouseEvent* e) {

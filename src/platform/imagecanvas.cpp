@@ -11,20 +11,31 @@ QColor ToQColor(Color c) { return QColor::fromRgb(static_cast<QRgb>(c)); }
 constexpr int kFieldFontPoints = 8;
 }  // namespace
 
-ImageCanvas::ImageCanvas(int width, int height) : image_(width, height, QImage::Format_RGB32) { Repaint(); }
+ImageCanvas::ImageCanvas(int width, int height) { Resize(width, height); }
 
 int ImageCanvas::PointsToPixelsChecked(int points) { return std::max(1, PointsToPixels(points)); }
 
-void ImageCanvas::Resize(int width, int height) {
-    image_ = QImage(width, height, QImage::Format_RGB32);
+void ImageCanvas::Resize(int width, int height, qreal pixelRatio) {
+    width_ = width;
+    height_ = height;
+    image_ = QImage(qRound(width * pixelRatio), qRound(height * pixelRatio), QImage::Format_RGB32);
+    image_.setDevicePixelRatio(pixelRatio);
     Repaint();
+}
+
+void ImageCanvas::SetPixelRatio(qreal pixelRatio) {
+    if (qFuzzyCompare(pixelRatio, image_.devicePixelRatio())) return;
+    image_ = image_.scaled(qRound(width_ * pixelRatio), qRound(height_ * pixelRatio), Qt::IgnoreAspectRatio,
+                           Qt::SmoothTransformation);
+    image_.setDevicePixelRatio(pixelRatio);
+    Changed(QRect(0, 0, width_, height_));
 }
 
 void ImageCanvas::Repaint() {
     image_.fill(Qt::white);
     font_ = DesignFont(PointsToPixels(kFieldFontPoints));
     fontColor_ = clBlack;
-    Changed(image_.rect());
+    Changed(QRect(0, 0, width_, height_));
 }
 
 std::optional<double> ImageCanvas::Present() {
@@ -37,13 +48,14 @@ void ImageCanvas::Rectangle(int left, int top, int right, int bottom) {
     QPainter p(&image_);
     p.fillRect(QRect(left, top, right - left, bottom - top), ToQColor(brushColor_));
     if (penWidth_ > 0) {
-        // The outline runs along the inside of the figure's edge.
-        QPen pen(ToQColor(penColor_));
-        pen.setWidth(penWidth_);
-        pen.setJoinStyle(Qt::MiterJoin);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRect(left, top, right - left - 1, bottom - top - 1));
+        // The outline runs along the inside of the figure's edge; drawn as
+        // four bands, it stays inside at any pixel ratio of the image.
+        const QColor pen = ToQColor(penColor_);
+        const int w = right - left, h = bottom - top, pw = std::min({penWidth_, w, h});
+        p.fillRect(QRect(left, top, w, pw), pen);
+        p.fillRect(QRect(left, bottom - pw, w, pw), pen);
+        p.fillRect(QRect(left, top, pw, h), pen);
+        p.fillRect(QRect(right - pw, top, pw, h), pen);
     }
     Changed(QRect(left, top, right - left, bottom - top));
 }

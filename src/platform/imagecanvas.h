@@ -12,8 +12,8 @@ class ImageCanvas final : public FieldCanvas {
 public:
     ImageCanvas(int width, int height);
 
-    int Width() const override { return image_.width(); }
-    int Height() const override { return image_.height(); }
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
     void SetPenColor(Color c) override { penColor_ = c; }
     void SetPenWidth(int w) override { penWidth_ = w; }
     void SetBrushColor(Color c) override { brushColor_ = c; }
@@ -25,7 +25,12 @@ public:
     void Repaint() override;
     std::optional<double> Present() override;
 
-    void Resize(int width, int height);
+    // The image holds pixelRatio device pixels for every pixel of the field,
+    // so that on a scaled screen the field is as sharp as the window's own
+    // texts; everything is drawn in the field's own coordinates.
+    void Resize(int width, int height, qreal pixelRatio = 1);
+    // A new ratio keeps the picture, scaled, until the next drawing.
+    void SetPixelRatio(qreal pixelRatio);
     const QImage& Image() const { return image_; }
     const QFont& Font() const { return font_; }
     Color FontColor() const { return fontColor_; }
@@ -43,6 +48,7 @@ private:
     }
 
     QImage image_;
+    int width_ = 0, height_ = 0;
     QFont font_;
     Color penColor_ = clBlack;
     int penWidth_ = 1;

@@ -5,6 +5,10 @@
 #include "game/field.h"
 #include "platform/imagecanvas.h"
 
+void PrintTo(const QRect& r, std::ostream* os) {
+    *os << "QRect(" << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height() << ")";
+}
+
 namespace {
 
 Color At(const ImageCanvas& c, int x, int y) { return c.Image().pixel(x, y) & 0xFFFFFF; }
@@ -75,6 +79,45 @@ TEST(ImageCanvas, EachDrawingReportsEveryPixelItChanged) {
     for (int y = 0; y < canvas.Height(); ++y)
         for (int x = 0; x < canvas.Width(); ++x)
             if (At(canvas, x, y) != clWhite) ASSERT_TRUE(changed.contains(QPoint(x, y))) << x << ", " << y;
+}
+
+// On a scaled screen the field keeps its coordinates and gets that many more
+// pixels, so its numbers are drawn as sharply as the window's own texts.
+TEST(ImageCanvas, AScaledFieldDrawsWithMorePixelsInTheSameCoordinates) {
+    struct Drawn {
+        QRect square;  // in the image's pixels
+        int textHeight;
+    };
+    auto draw = [](qreal ratio) {
+        ImageCanvas canvas(1, 1);
+        canvas.Resize(500, 450, ratio);
+        EXPECT_EQ(canvas.Width(), 500);
+        EXPECT_EQ(canvas.Height(), 450);
+        EXPECT_EQ(canvas.Image().size(), QSize(qRound(500 * ratio), qRound(450 * ratio)));
+        PaintSquare(canvas, {40, 30, 90, 0}, clBlue, "");
+        canvas.SetFontSize(20);
+        canvas.SetFontColor(clBlack);
+        canvas.SetBrushColor(clWhite);
+        canvas.TextOut(300, 300, "8");
+        Drawn d{QRect(), 0};
+        int top = -1, bottom = -1;
+        const QImage& img = canvas.Image();
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const Color c = img.pixel(x, y) & 0xFFFFFF;
+                if (c == clBlue) d.square |= QRect(x, y, 1, 1);
+                if (x >= 300 * ratio && y >= 300 * ratio && c != clWhite) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                }
+            }
+        d.textHeight = bottom - top + 1;
+        return d;
+    };
+    const Drawn one = draw(1), two = draw(2);
+    EXPECT_EQ(one.square, QRect(40, 30, 89, 89));  // (right, bottom) lies outside
+    EXPECT_EQ(two.square, QRect(80, 60, 178, 178));
+    EXPECT_NEAR(two.textHeight, 2 * one.textHeight, 2);  // drawn at twice the size, not stretched later
 }
 
 }  // namespace
