@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include "app/form1.h"
 #include "game/form2.h"
@@ -16,6 +17,20 @@
 #include "toolbox/fotoautor.h"
 #include "toolbox/inputdialog.h"
 #include "toolbox/paths.h"
+
+void SetDesktopIdentity() {
+    // An ASCII name for folders and the window class; the title stays the
+    // program's own caption, and no display name is set, which would be added
+    // to every window's caption.
+    QCoreApplication::setApplicationName(QStringLiteral("kvadriks"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("example.org"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KVADRIKS_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.kvadriks"));
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/kvadriks-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
+}
 
 void ToolboxStartup() {
     InstallFontSubstitutes();

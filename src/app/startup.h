@@ -14,6 +14,9 @@ struct ProgramWindows {
     TForm4* Form4;
 };
 
+// How the desktop knows the program: its name, version and domain, the menu
+// entry it belongs to, and the icon every window shows.
+void SetDesktopIdentity();
 // Hint pause, the random generator seeded once, the error mode, the watcher.
 void ToolboxStartup();
 // Sets the title and creates the windows; the caller shows Form1 and runs the loop.

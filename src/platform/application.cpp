@@ -1,7 +1,5 @@
 #include "platform/application.h"
 
-#include <QCoreApplication>
-
 namespace {
 Text& Title() {
     static Text title;
@@ -10,10 +8,7 @@ Text& Title() {
 int hintHidePause = 2500;
 }  // namespace
 
-void SetApplicationTitle(std::string_view title) {
-    Title() = Text(title);
-    QCoreApplication::setApplicationName(cp1251::ToQString(title));
-}
+void SetApplicationTitle(std::string_view title) { Title() = Text(title); }
 
 const Text& ApplicationTitle() { return Title(); }
 

@@ -74,6 +74,13 @@ step "installed copy: the files move to the player's folder"
 as_player "$work/home" "$program" &
 app=$!
 prompt=$(window "Ввод имени" "" 100) || fail "no name prompt"
+# Every window says whose it is: the class the menu entry names, and the icon.
+for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null || true); do
+  props=$(xprop -id "$id" WM_CLASS _NET_WM_ICON 2>/dev/null | head -c 300 || true)
+  [ -n "$props" ] || continue  # gone meanwhile
+  grep -q 'WM_CLASS(STRING) = "kvadriks", "kvadriks"' <<<"$props" || fail "window $id: $props"
+  grep -q '_NET_WM_ICON(CARDINAL)' <<<"$props" || fail "window $id has no icon"
+done
 xdotool windowfocus --sync "$prompt" 2>/dev/null || true
 xdotool type --delay 40 "тЕСТЕР"
 xdotool key Return

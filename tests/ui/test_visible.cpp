@@ -214,6 +214,18 @@ private slots:
         QCOMPARE(title.Timer1->Interval(), 3000);
     }
 
+    void theDesktopKnowsTheProgram() {
+        SetDesktopIdentity();
+        QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("kvadriks"));
+        QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral(KVADRIKS_VERSION));
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.example.kvadriks"));
+        const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
+        for (int size : {16, 32, 48, 256}) QVERIFY(sizes.contains(QSize(size, size)));
+        // Captions stay the program's own: no name is added to them.
+        QVERIFY(QGuiApplication::applicationDisplayName() == QCoreApplication::applicationName());
+        QCOMPARE(ApplicationTitle(), Text("Квадрикс"_w));
+    }
+
 private:
     std::filesystem::path Folder() const { return std::filesystem::path(files_.path().toStdString()); }
     QTemporaryDir files_;
