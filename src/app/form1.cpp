@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "platform/application.h"
+#include "platform/displaysync.h"
 #include "platform/errorbox.h"
 #include "platform/fonts.h"
 #include "platform/labels.h"
@@ -44,6 +45,9 @@ void TForm1::SetAlphaBlendValue(std::uint8_t value) {
     alpha_ = value;
     // Where the display cannot blend windows the steps still run as timed.
     setWindowOpacity(alpha_ / 255.0);
+    // The change would wait in the connection's buffer for the next repaint;
+    // each step goes to the display server in its own tick.
+    WaitForDisplay();
 }
 
 void TForm1::Timer1Timer() {

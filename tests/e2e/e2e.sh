@@ -271,6 +271,12 @@ gone "Команда Квадрикс" || fail "card stays"
 active "$game" || fail "the game window does not become active after the card"
 
 step "closing"
+# An outside observer of the title screen's opacity: every change the display
+# server carries out, with the server's time of it. Changes that waited in the
+# program's buffer arrive together, with one time.
+stdbuf -oL xev -id "$title" -event property >"$work/opacity.log" 2>/dev/null &
+spy=$!
+sleep 0.3
 xdotool windowfocus --sync "$game"
 xdotool key alt+F4
 sleep 0.7  # the closing message shows from 500 ms on
@@ -282,6 +288,13 @@ for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app" 2>/dev/null && fail "the program did not end within 10 s of closing"
 wait "$app" || fail "the program ended with an error"
 app=
+kill "$spy" 2>/dev/null || true
+times=$(grep '_NET_WM_WINDOW_OPACITY' "$work/opacity.log" | grep -o 'time [0-9]*' | awk '{print $2}' || true)
+changes=$(grep -c . <<<"$times" || true)
+moments=$(sort -u <<<"$times" | grep -c . || true)
+span=$(sort -n <<<"$times" | awk 'NR == 1 {first = $1} {last = $1} END {print last - first}')
+echo "fade: $changes opacity changes reached the display at $moments moments over $span ms"
+[ "$moments" -ge 200 ] || fail "the fade reached the display at only $moments moments"
 
 [ "$(history | wc -l)" = 3 ] || fail "history has $(history | wc -l) lines"
 echo "e2e: all checks passed"
