@@ -32,8 +32,11 @@ report() {
   awk '$1 == "flash" && $6 != "nan" { d = $4 - $6; print (d < 0 ? -d : d) }' "$file" | row "$label" "reported (whole ms) vs seen"
   awk '$1 == "flash" && $6 != "nan" { d = $5 - $6; print (d < 0 ? -d : d) }' "$file" | row "$label" "exact vs seen"
   awk '$1 == "flash" && $6 != "nan" { print $7 }' "$file" | row "$label" "observer's half-width"
+  # Beyond what the observer's own uncertainty explains.
+  awk '$1 == "flash" && $6 != "nan" { d = $5 - $6; d = (d < 0 ? -d : d) - $7; print (d > 0 ? d : 0) }' "$file" \
+    | row "$label" "exact vs seen, beyond the half-width"
   awk -v label="$label" '
-    $1 == "flash" && $6 != "nan" { seen[$2, $3] = $6; idx[$2] = idx[$2] " " $3 }
+    $1 == "flash" && $6 != "nan" { seen[$2, $3] = $6; half[$2, $3] = $7; idx[$2] = idx[$2] " " $3 }
     $1 == "flash" && $6 == "nan" { ++unseen }
     $1 == "game" {
       ++games; best = -1; longest = -1
@@ -41,17 +44,20 @@ report() {
       for (j = 1; j <= k; ++j) if (seen[$2, list[j]] > longest) { longest = seen[$2, list[j]]; best = list[j] }
       if (best != $3) ++differs
       if (longest - seen[$2, $3] > 1) ++wrong
+      # Shorter by more than 1 ms whatever the observer missed: the two
+      # brackets themselves are more than 1 ms apart.
+      if ((longest - half[$2, best]) - (seen[$2, $3] + half[$2, $3]) > 1) ++surely
       if ($5 != $6) ++mismatch
     }
     END {
-      printf "%s: %d games; right square not the one seen longest: %d; by more than 1 ms: %d; flashes not seen: %d; games whose flash counts differ: %d\n", label, games, differs + 0, wrong + 0, unseen + 0, mismatch + 0 > "/dev/stderr"
+      printf "%s: %d games; right square not the one seen longest: %d; by more than 1 ms: %d (beyond the half-widths: %d); flashes not seen: %d; games whose flash counts differ: %d\n", label, games, differs + 0, wrong + 0, surely + 0, unseen + 0, mismatch + 0 > "/dev/stderr"
     }' "$file"
 }
 
 run() {
   local mode=$1
   if [ "$mode" = busy ]; then
-    for _ in 1 2; do ( while :; do :; done ) & burners+=($!); done
+    for _ in 1 2; do ( exec nice -n 0 sh -c 'while :; do :; done' ) & burners+=($!); done
   fi
   "$here/observe_flash.sh" "$exe" "$observer" 6 "$games6" "$tmp/$mode-6"
   "$here/observe_flash.sh" "$exe" "$observer" 25 "$games25" "$tmp/$mode-25"

@@ -4,9 +4,15 @@
 # watches the squares' centres. For every flash it writes the time the program
 # reported (its trace at judging) beside the time the screen showed.
 # Usage: observe_flash.sh KVADRIKS SCREEN_OBSERVER SQUARES GAMES OUT_FILE
+# With OBSERVER_RT=1 the observer runs in the real-time class (chrt, where
+# allowed), so that its own scheduling blurs less; with OBSERVER_RT=2 the
+# display server too. The program and any load stay where they are.
 # OUT_FILE gets one line per flash and one per game:
-#   flash GAME INDEX REPORTED_MS EXACT_MS SEEN_MS HALF_WIDTH_MS
+#   flash GAME INDEX REPORTED_MS EXACT_MS SEEN_MS HALF_WIDTH_MS LIT_EDGE_MS
+# LIT_EDGE_MS: the program's moment of the lit picture less the observer's
+# (both on CLOCK_MONOTONIC).
 #   game GAME RIGHT CLICKED FLASHES_REPORTED FLASHES_SEEN
+# and the observer's own lines, each after "seen GAME".
 set -euo pipefail
 
 exe=$(realpath "$1") observer=$(realpath "$2") squares=$3 games=$4 out=$(realpath "$5")
@@ -17,7 +23,10 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 for n in $(seq 200 260); do
   [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
 done
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+rt=() xrt=()
+[ -n "${OBSERVER_RT:-}" ] && chrt -f 10 true 2>/dev/null && rt=(chrt -f 10)
+[ "${OBSERVER_RT:-}" = 2 ] && xrt=("${rt[@]}")
+"${xrt[@]}" Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 app= obs=
 cleanup() {
@@ -72,7 +81,7 @@ fx=$gx fy=$((gy + top))
 : >"$out"
 for g in $(seq "$games"); do
   alive
-  "$observer" "$fx" "$fy" "$squares" >"$work/seen" &
+  "${rt[@]}" "$observer" "$fx" "$fy" "$squares" >"$work/seen" &
   obs=$!
   for _ in $(seq 100); do grep -q '^ready' "$work/seen" && break; sleep 0.05; done
   grep -q '^ready' "$work/seen" || fail "the observer does not start"
@@ -94,9 +103,18 @@ for g in $(seq "$games"); do
   # This game's trace lines: the squares printed after the previous judging.
   awk -v g="$g" -v want=$((judged + 1)) '
     /^judged/ { ++n; if (n == want) { print "judged", $3, $4; exit } next }
-    n == want - 1 && /^square/ { print "square", $2, $3, $4 }' "$work/trace" >"$work/reported"
+    n == want - 1 && /^square/ { print "square", $2, $3, $4, $5 }' "$work/trace" >"$work/reported"
   awk -v g="$g" '
-    FNR == NR { if ($1 == "flash") { seen[$2] = $3; half[$2] = $4; nseen++ } next }
-    $1 == "square" { nrep++; printf "flash %d %d %d %.3f %s %s\n", g, $2, $3, $4, ($2 in seen ? seen[$2] : "nan"), ($2 in half ? half[$2] : "nan") }
+    FNR == NR {
+      print "seen", g, $0
+      # A square lit twice on the screen counts twice: the later one stands.
+      if ($1 == "flash") { seen[$2] = $3; half[$2] = $4; start[$2] = $5; nseen++ }
+      next
+    }
+    $1 == "square" {
+      nrep++
+      if ($2 in seen) printf "flash %d %d %d %.3f %s %s %.3f\n", g, $2, $3, $4, seen[$2], half[$2], $5 - start[$2]
+      else printf "flash %d %d %d %.3f nan nan nan\n", g, $2, $3, $4
+    }
     $1 == "judged" { printf "game %d %d %d %d %d\n", g, $2, $3, nrep, nseen }' "$work/seen" "$work/reported" >>"$out"
 done
