@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(g++ cmake make qt6-base-dev libgl-dev fonts-liberation)
 if [ "${1:-play}" = test ]; then
-  packages+=(libgtest-dev xvfb xdotool x11-utils imagemagick openbox)
+  packages+=(libgtest-dev xvfb xdotool x11-utils imagemagick openbox x11-xserver-utils)
   # The installed tree and the packages: validators, cpack's DEB and lintian.
   packages+=(desktop-file-utils appstream dpkg-dev file lintian man-db)
   # The fuzzers: clang 14 with its libFuzzer and sanitizer runtimes.

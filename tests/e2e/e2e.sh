@@ -17,11 +17,10 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 step() { echo "--- $*"; }
 
 # A display of our own.
-for n in $(seq 90 140); do
-  [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-done
 screen_w=1280 screen_h=1024
-Xvfb "$display" -screen 0 ${screen_w}x${screen_h}x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and names it once it takes connections,
+# so two tests never share one and nothing talks to a server not yet up.
+Xvfb -displayfd 3 -screen 0 ${screen_w}x${screen_h}x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 app= wmpid=
 cleanup() {
@@ -31,15 +30,17 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-export DISPLAY=$display
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+for _ in $(seq 600); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=:$(head -n 1 "$work/display")
 if [ "$wm" = openbox ]; then
   openbox >"$work/openbox.log" 2>&1 &
   wmpid=$!
-  for _ in $(seq 100); do
+  for _ in $(seq 400); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.05
   done
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start: $(cat "$work/openbox.log")"
 fi
 
 # Waits until a window with exactly this name exists; prints its id.
@@ -156,13 +157,14 @@ if [ "$wm" = openbox ]; then
   minimise_and_restore "$game"
   prompt=$(window "Ввод имени" 20) || fail "the name prompt is gone after the restore"
 fi
+# xdotool would map each Cyrillic letter onto a spare key just before typing
+# it, and on a busy machine the key can reach the program before the new map
+# does. The name's letters get keys of their own first, once.
+free_keys=($(xmodmap -pke | awk '$1 == "keycode" && NF == 3 {print $2}' | head -n 4))
+letters=("Cyrillic_te Cyrillic_TE" "Cyrillic_ie Cyrillic_IE" "Cyrillic_es Cyrillic_ES" "Cyrillic_er Cyrillic_ER")
+for i in 0 1 2 3; do xmodmap -e "keycode ${free_keys[$i]} = ${letters[$i]}"; done
 xdotool windowfocus --sync "$prompt"
-sleep 0.3  # keys that come before the program has taken the focus are lost
-# xdotool maps each Cyrillic letter onto a spare key as it types it; the very
-# first such change can reach the program after its key. One letter typed and
-# taken back first makes the name itself arrive whole.
-xdotool type --delay 40 "т"
-xdotool key BackSpace
+sleep 0.5  # the new keys and the focus reach the program before the first letter
 xdotool type --delay 40 "тЕСТЕР"
 xdotool key Return
 gone "Ввод имени" || fail "name prompt stays"
@@ -279,11 +281,20 @@ spy=$!
 sleep 0.3
 xdotool windowfocus --sync "$game"
 xdotool key alt+F4
-sleep 0.7  # the closing message shows from 500 ms on
+# The game window may still be on its way out: a window that goes while we
+# look at it is simply not the title screen.
+back=
+for _ in $(seq 50); do
+  for id in $(xdotool search --onlyvisible --name '^Квадрикс$' 2>/dev/null || true); do
+    size=$(xdotool getwindowgeometry "$id" 2>/dev/null | awk '/Geometry/{print $2}' || true)
+    [ "$size" = "400x300" ] && back=$id
+  done
+  [ -n "$back" ] && break
+  sleep 0.1
+done
+[ -n "$back" ] || fail "the title screen does not come back"
+sleep 0.6  # the closing message shows from 500 ms on
 shot 10-closing
-back=$(window "Квадрикс" 5) || fail "the title screen does not come back"
-size=$(xdotool getwindowgeometry "$back" | awk '/Geometry/{print $2}')
-[ "$size" = "400x300" ] || fail "after closing a $size window shows, not the title screen"
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app" 2>/dev/null && fail "the program did not end within 10 s of closing"
 wait "$app" || fail "the program ended with an error"
