@@ -41,6 +41,17 @@ int KeyTracker::VirtualKey(int qtKey, bool keypad) {
     return 0;
 }
 
+int KeyTracker::MainRowDigit(quint32 nativeScanCode) {
+#ifdef _WIN32
+    constexpr quint32 kOne = 0x02;  // keyboard scan codes: 1 … 9, 0 in a row
+#else
+    constexpr quint32 kOne = 10;  // X keycodes of the evdev keyboard: 1 … 9, 0 in a row
+#endif
+    if (nativeScanCode < kOne || nativeScanCode > kOne + 9) return 0;
+    const quint32 place = nativeScanCode - kOne;  // 0 for the key "1", 9 for "0"
+    return place == 9 ? '0' : static_cast<int>('1' + place);
+}
+
 bool KeyTracker::eventFilter(QObject* watched, QEvent* e) {
     switch (e->type()) {
         case QEvent::KeyPress:
@@ -49,7 +60,9 @@ bool KeyTracker::eventFilter(QObject* watched, QEvent* e) {
             // copy is enough.
             if (!watched->isWidgetType()) break;
             auto* k = static_cast<QKeyEvent*>(e);
-            const int vk = VirtualKey(k->key(), k->modifiers() & Qt::KeypadModifier);
+            const bool keypad = k->modifiers() & Qt::KeypadModifier;
+            const int digit = keypad ? 0 : MainRowDigit(k->nativeScanCode());
+            const int vk = digit ? digit : VirtualKey(k->key(), keypad);
             if (vk == 0) break;
             if (e->type() == QEvent::KeyPress)
                 down_.insert(vk);

@@ -29,6 +29,9 @@ public:
     // The virtual-key code of a Qt key: letters by their key on the board,
     // in the Latin and the Russian layout alike.
     static int VirtualKey(int qtKey, bool keypad);
+    // The digit of the main row whose key has this scan code, or 0: a digit
+    // key counts by its place, whatever Shift or the layout make of it.
+    static int MainRowDigit(quint32 nativeScanCode);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

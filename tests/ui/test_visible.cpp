@@ -3,6 +3,7 @@
 // fonts, the real timer's restart rules, the field around the menu's dialogs,
 // and the start-up's seeding and title time.
 #include <QApplication>
+#include <QKeyEvent>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -19,6 +20,7 @@
 #include "platform/application.h"
 #include "platform/fieldlabel.h"
 #include "platform/fonts.h"
+#include "platform/keystate.h"
 #include "platform/labels.h"
 #include "platform/random.h"
 #include "platform/vcltimer.h"
@@ -212,6 +214,57 @@ private slots:
 
         TForm1 title;
         QCOMPARE(title.Timer1->Interval(), 3000);
+    }
+
+    // The author card's keys count by their place on the keyboard.
+    void keyTrackerCountsKeysByTheirPlace_data() {
+        QTest::addColumn<int>("qtKey");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("scanCode");
+        QTest::addColumn<int>("virtualKey");
+        const int x11One = 10, x11KeypadFive = 84;
+        QTest::newRow("digit") << int(Qt::Key_7) << 0 << 0 << int('7');
+        QTest::newRow("Shift held: ! on the 1 key") << int(Qt::Key_Exclam) << int(Qt::ShiftModifier) << x11One
+                                                    << int('1');
+        QTest::newRow("Russian layout, Shift: \" on the 2 key")
+            << int(Qt::Key_QuoteDbl) << int(Qt::ShiftModifier) << x11One + 1 << int('2');
+        QTest::newRow("a layout whose digits need Shift: & on the 1 key") << int(Qt::Key_Ampersand) << 0 << x11One
+                                                                           << int('1');
+        QTest::newRow("0 is the tenth key") << int(Qt::Key_ParenRight) << int(Qt::ShiftModifier) << x11One + 9
+                                            << int('0');
+        QTest::newRow("keypad 5") << int(Qt::Key_5) << int(Qt::KeypadModifier) << x11KeypadFive << VK_NUMPAD0 + 5;
+        QTest::newRow("Russian Л is K") << 0x41B << 0 << 0 << int('K');
+        QTest::newRow("Shift") << int(Qt::Key_Shift) << int(Qt::ShiftModifier) << 0 << VK_SHIFT;
+    }
+    void keyTrackerCountsKeysByTheirPlace() {
+        QFETCH(int, qtKey);
+        QFETCH(int, modifiers);
+        QFETCH(int, scanCode);
+        QFETCH(int, virtualKey);
+        KeyTracker& keys = ProgramKeys();
+        QWidget target;
+        auto send = [&](QEvent::Type type) {
+            QKeyEvent e(type, qtKey, Qt::KeyboardModifiers(modifiers), static_cast<quint32>(scanCode), 0, 0);
+            QApplication::sendEvent(&target, &e);
+        };
+        send(QEvent::KeyPress);
+        QVERIFY(keys.IsDown(virtualKey));
+        if (virtualKey == VK_NUMPAD0 + 5) QVERIFY(!keys.IsDown('5'));
+        send(QEvent::KeyRelease);
+        QVERIFY(keys.IsDown(virtualKey));  // a tap shorter than one poll still counts
+        QTest::qWait(2 * KeyTracker::kTapMs);
+        QVERIFY(!keys.IsDown(virtualKey));
+    }
+
+    void keyTrackerForgetsEverythingWhenTheProgramLosesTheKeyboard() {
+        KeyTracker& keys = ProgramKeys();
+        QWidget target;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_K, Qt::ShiftModifier);
+        QApplication::sendEvent(&target, &press);
+        QVERIFY(keys.IsDown('K'));
+        QEvent leave(QEvent::ApplicationDeactivate);
+        QApplication::sendEvent(qApp, &leave);
+        QVERIFY(!keys.IsDown('K'));
     }
 
     void theDesktopKnowsTheProgram() {
