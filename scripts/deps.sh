@@ -4,7 +4,7 @@
 set -euo pipefail
 
 # libxcb lets the field wait for the display server to show each flash.
-packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev libxcb1-dev fonts-liberation)
+packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev libxcb1-dev fonts-liberation qt6-translations-l10n)
 if [ "${1:-play}" = test ]; then
   packages+=(libgtest-dev xvfb xdotool x11-utils imagemagick openbox x11-xserver-utils)
   # The installed tree and the packages: validators, cpack's DEB and lintian.

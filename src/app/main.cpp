@@ -11,6 +11,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     SetDesktopIdentity();
+    LoadStandardTexts();
     ToolboxStartup();
     const ProgramWindows w = CreateWindows();
     // The windows live until the end of the program.

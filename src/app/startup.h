@@ -17,6 +17,9 @@ struct ProgramWindows {
 // How the desktop knows the program: its name, version and domain, the menu
 // entry it belongs to, and the icon every window shows.
 void SetDesktopIdentity();
+// Qt's own Russian texts for what its widgets show by themselves (the edit
+// fields' menus); the program's own texts are its own.
+void LoadStandardTexts();
 // Hint pause, the random generator seeded once, the error mode, the watcher.
 void ToolboxStartup();
 // Sets the title and creates the windows; the caller shows Form1 and runs the loop.

@@ -3,6 +3,7 @@
 #include <QShowEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <limits>
 #include <QPushButton>
 
 #include "platform/errorbox.h"
@@ -20,6 +21,8 @@ QLabel* MakeLabel(QWidget* parent, std::string_view caption, int left, int top) 
 
 QLineEdit* MakeEdit(QWidget* parent, int left, int top) {
     auto* e = new QLineEdit(parent);
+    // Any text can be typed, however long: the conversion decides what it is worth.
+    e->setMaxLength(std::numeric_limits<int>::max());
     e->setGeometry(left, top, 41, 21);
     return e;
 }

@@ -3,9 +3,12 @@
 // fonts, the real timer's restart rules, the field around the menu's dialogs,
 // and the start-up's seeding and title time.
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -265,6 +268,20 @@ private slots:
         QEvent leave(QEvent::ApplicationDeactivate);
         QApplication::sendEvent(qApp, &leave);
         QVERIFY(!keys.IsDown('K'));
+    }
+
+    void settingsFieldsTakeAnyLengthAndQtSpeaksRussian() {
+        SettingsStore store;
+        store.Load(Folder());
+        TForm3 settings(store);
+        const QString longText(100000, u'7');
+        settings.Edit1->setText(longText);
+        QCOMPARE(settings.Edit1->text().size(), longText.size());
+
+        if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm")))
+            QSKIP("Qt's Russian texts are not installed");
+        LoadStandardTexts();
+        QCOMPARE(QCoreApplication::translate("QLineEdit", "&Undo"), QString::fromUtf8("&Отменить действие"));
     }
 
     void theDesktopKnowsTheProgram() {
