@@ -6,7 +6,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <filesystem>
 #include <functional>
 
 #include <QFile>
@@ -59,9 +61,11 @@ void EnterOn(QWidget* w) {
     QTest::keyClick(w, Qt::Key_Return);
 }
 
-qint64 HistorySize() {
-    return QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/") + Q("История.txt"_w)).size();
-}
+// Every test function gets a folder of its own for the settings and history.
+QTemporaryDir* filesFolder = nullptr;
+std::filesystem::path Folder() { return std::filesystem::path(filesFolder->path().toStdString()); }
+
+qint64 HistorySize() { return QFileInfo(filesFolder->path() + QStringLiteral("/") + Q("История.txt"_w)).size(); }
 
 }  // namespace
 
@@ -70,12 +74,17 @@ class Shell : public QObject {
 
 private slots:
     void initTestCase() { SetApplicationTitle("Квадрикс"_w); }
+    void init() { filesFolder = new QTemporaryDir; }
+    void cleanup() {
+        delete filesFolder;
+        filesFolder = nullptr;
+    }
 
     // A minimise hides the window only for a while: the modal show goes on
     // until the window is closed, and the game comes back as it was.
     void minimisingKeepsTheGameWindowOpen() {
         TForm1 title;
-        TForm2 game;
+        TForm2 game(nullptr, Folder());
         title.GameWindow = &game;
         title.Terminate = [] {};
         title.show();
@@ -118,7 +127,7 @@ private slots:
     // while no other button has the focus.
     void enterInTheSettingsDialog() {
         SettingsStore store;
-        store.Load(ExeFolder());
+        store.Load(Folder());
         const struct {
             const char* focus;
             QWidget* (*widget)(TForm3&);

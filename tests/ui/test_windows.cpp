@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <filesystem>
@@ -54,8 +55,12 @@ void WhenModal(std::function<void(QWidget*)> then) {
     });
 }
 
+// Every test function gets a folder of its own for the settings and history.
+QTemporaryDir* filesFolder = nullptr;
+std::filesystem::path Folder() { return std::filesystem::path(filesFolder->path().toStdString()); }
+
 std::string ReadFile(std::string_view name) {
-    std::ifstream in(ExeFolder() / platform::OsName(name), std::ios::binary);
+    std::ifstream in(Folder() / platform::OsName(name), std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
@@ -69,14 +74,15 @@ class Windows : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        SetApplicationTitle("Квадрикс"_w);
-        std::filesystem::remove(ExeFolder() / platform::OsName("Программа.ini"_w));
-        std::filesystem::remove(ExeFolder() / platform::OsName("История.txt"_w));
+    void initTestCase() { SetApplicationTitle("Квадрикс"_w); }
+    void init() { filesFolder = new QTemporaryDir; }
+    void cleanup() {
+        delete filesFolder;
+        filesFolder = nullptr;
     }
 
     void gameWindowLayout() {
-        TForm2 form;
+        TForm2 form(nullptr, Folder());
         QCOMPARE(form.windowTitle(), Q("Квадрикс"_w));
         QCOMPARE(form.centralWidget()->size(), QSize(800, 450));
         QCOMPARE(form.Label1->geometry(), QRect(0, 0, 500, 450));
@@ -93,7 +99,7 @@ private slots:
     }
 
     void gameWindowMenu() {
-        TForm2 form;
+        TForm2 form(nullptr, Folder());
         const QList<QAction*> menus = form.menuBar()->actions();
         QCOMPARE(menus.size(), 2);
         QCOMPARE(menus[0]->text(), Q("Игра"_w));
@@ -118,7 +124,7 @@ private slots:
 
     void settingsDialogAppliesTypedTexts() {
         SettingsStore store;
-        store.Load(ExeFolder());
+        store.Load(Folder());
         TForm3 dialog(store);
         QCOMPARE(dialog.windowTitle(), Q("Параметры игры (настройки игры)"_w));
         QCOMPARE(dialog.size(), QSize(407, 119));
@@ -154,7 +160,7 @@ private slots:
 
     void settingsDialogShowsTheConversionErrorAndStaysOpen() {
         SettingsStore store;
-        store.Load(ExeFolder());
+        store.Load(Folder());
         const std::string settingsBefore = ReadFile("Программа.ini"_w);
         const std::string historyBefore = ReadFile("История.txt"_w);
         TForm3 dialog(store);
