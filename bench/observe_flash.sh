@@ -20,13 +20,11 @@ work=$(mktemp -d)
 cp "$exe" "$work/kvadriks"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-for n in $(seq 200 260); do
-  [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-done
 rt=() xrt=()
 [ -n "${OBSERVER_RT:-}" ] && chrt -f 10 true 2>/dev/null && rt=(chrt -f 10)
 [ "${OBSERVER_RT:-}" = 2 ] && xrt=("${rt[@]}")
-"${xrt[@]}" Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and names it once it takes connections.
+"${xrt[@]}" Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 app= obs=
 cleanup() {
@@ -36,8 +34,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-export DISPLAY=$display
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+for _ in $(seq 600); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=:$(head -n 1 "$work/display")
 
 # A visible window of exactly this name; prints its id. One that closes while
 # we look is simply not found this time.
