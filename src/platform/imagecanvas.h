@@ -6,7 +6,7 @@
 #include <QImage>
 #include <functional>
 
-#include "game/ports.h"
+#include "platform/canvas.h"
 
 class ImageCanvas final : public FieldCanvas {
 public:

@@ -7,15 +7,7 @@
 #include <map>
 #include <set>
 
-inline constexpr int VK_SHIFT = 0x10;
-inline constexpr int VK_ESCAPE = 0x1B;
-inline constexpr int VK_NUMPAD0 = 0x60;
-
-class KeyState {
-public:
-    virtual ~KeyState() = default;
-    virtual bool IsDown(int vk) const = 0;
-};
+#include "platform/keys.h"
 
 // Watches every key event the application receives.
 class KeyTracker final : public QObject, public KeyState {

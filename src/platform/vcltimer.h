@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "game/ports.h"
+#include "platform/gametimer.h"
 
 class VclTimer final : public QObject, public GameTimer {
 public:

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/clock.h"
-#include "platform/keystate.h"
+#include "platform/keys.h"
 
 inline constexpr int kFlagCount = 15;
 using WatchFlags = std::array<std::uint8_t, kFlagCount>;

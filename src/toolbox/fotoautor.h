@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/cp1251.h"
+#include "platform/keystate.h"
 #include "toolbox/cardwatcher.h"
 
 class QDialog;
