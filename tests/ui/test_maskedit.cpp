@@ -126,6 +126,9 @@ private slots:
 
         edit.SetPasswordChar('*');
         edit.SetText("secret");
+        // The field shows the password character itself, not the platform's dots.
+        QCOMPARE(edit.echoMode(), QLineEdit::Normal);
+        QCOMPARE(edit.text().left(7), QStringLiteral("******_"));
         edit.selectAll();
         Key(&edit, Qt::Key_X, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("maria"));  // nothing given away
