@@ -23,9 +23,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 rt=() xrt=()
 [ -n "${OBSERVER_RT:-}" ] && chrt -f 10 true 2>/dev/null && rt=(chrt -f 10)
 [ "${OBSERVER_RT:-}" = 2 ] && xrt=("${rt[@]}")
-# Xvfb picks a free display itself and names it once it takes connections.
-"${xrt[@]}" Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
+. "$(dirname "$0")/../tests/e2e/display.sh"
+xvfb=
 app= obs=
 cleanup() {
   [ -n "$obs" ] && kill "$obs" 2>/dev/null || true
@@ -34,9 +33,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-for _ in $(seq 600); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(head -n 1 "$work/display")
+start_display 1280x1024 "$work" "${xrt[@]}"
 
 # A visible window of exactly this name; prints its id. One that closes while
 # we look is simply not found this time.

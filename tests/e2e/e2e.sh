@@ -18,10 +18,8 @@ step() { echo "--- $*"; }
 
 # A display of our own.
 screen_w=1280 screen_h=1024
-# Xvfb picks a free display itself and names it once it takes connections,
-# so two tests never share one and nothing talks to a server not yet up.
-Xvfb -displayfd 3 -screen 0 ${screen_w}x${screen_h}x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
+. "$(dirname "$0")/display.sh"
+xvfb=
 app= wmpid=
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null || true
@@ -30,9 +28,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-for _ in $(seq 600); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(head -n 1 "$work/display")
+start_display "${screen_w}x${screen_h}" "$work"
 if [ "$wm" = openbox ]; then
   openbox >"$work/openbox.log" 2>&1 &
   wmpid=$!
