@@ -243,6 +243,30 @@ expected=$(printf '[Настройки пользователя программ
 [ "$(od -An -tx1 "$work/Программа.ini")" = "$expected" ] || fail "settings file after OK"
 [ "$(history | sed -n 3p)" = $'   Параметры: Count = 10; minSek = 250; interv = 1000\r' ] || fail "settings line: $(history | sed -n 3p)"
 
+step "Enter presses the focused button"
+# Where the platform's theme lets a focused button take Enter by itself, this
+# passes even without the dialogs' own rule; the window tests check the rule.
+xdotool windowfocus --sync "$game"
+xdotool key F5
+dialog=$(window "Параметры игры \\(настройки игры\\)") || fail "no settings dialog"
+xdotool windowfocus --sync "$dialog"
+sleep 0.2
+xdotool key Tab Return  # OK has the focus at first; Tab moves it to "Отмена"
+gone "Параметры игры \\(настройки игры\\)" || fail "Enter on Отмена left the dialog open"
+[ "$(history | wc -l)" = 3 ] || fail "Enter on Отмена applied the settings: $(history | tail -n 1)"
+xdotool windowfocus --sync "$game"
+xdotool key F5
+dialog=$(window "Параметры игры \\(настройки игры\\)") || fail "no settings dialog"
+xdotool windowfocus --sync "$dialog"
+sleep 0.2
+xdotool key Tab Tab Return  # "Применить" applies and the dialog stays
+sleep 0.3
+[ "$(history | wc -l)" = 4 ] || fail "Enter on Применить did not apply"
+window "Параметры игры \\(настройки игры\\)" 5 >/dev/null || fail "Enter on Применить closed the dialog"
+read -r dx dy <<<"$(origin "$dialog")"
+click $((dx + 205)) $((dy + 100))  # "Отмена"
+gone "Параметры игры \\(настройки игры\\)" || fail "settings dialog stays"
+
 step "help window"
 xdotool windowfocus --sync "$game"
 xdotool key F1
@@ -310,5 +334,5 @@ span=$(sort -n <<<"$times" | awk 'NR == 1 {first = $1} {last = $1} END {print la
 echo "fade: $changes opacity changes reached the display at $moments moments over $span ms"
 [ "$moments" -ge 200 ] || fail "the fade reached the display at only $moments moments"
 
-[ "$(history | wc -l)" = 3 ] || fail "history has $(history | wc -l) lines"
+[ "$(history | wc -l)" = 4 ] || fail "history has $(history | wc -l) lines"
 echo "e2e: all checks passed"
