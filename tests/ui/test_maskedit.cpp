@@ -8,15 +8,11 @@
 #include <functional>
 
 #include "platform/maskedit.h"
+#include "uitest.h"
 
 namespace {
 
 const char* const kNameMask = ">c<ccccccccccccccccc";
-
-void Key(QWidget* w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QKeyEvent press(QEvent::KeyPress, key, modifiers);
-    QApplication::sendEvent(w, &press);
-}
 
 // False when the platform has no such way in.
 using WayIn = std::function<bool(MaskEdit&, const QString&)>;

@@ -27,19 +27,9 @@
 #include "toolbox/inputdialog.h"
 #include "toolbox/paths.h"
 
-namespace {
+#include "uitest.h"
 
-// Runs `then` once a modal window other than `except` is up.
-void WhenModal(std::function<void(QWidget*)> then, QWidget* except = nullptr) {
-    QTimer::singleShot(0, [then, except] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w == except) {
-            WhenModal(then, except);
-            return;
-        }
-        then(w);
-    });
-}
+namespace {
 
 // Runs the steps one after another, each from the event loop, `ms` apart.
 void Steps(std::vector<std::function<void()>> steps, int ms = 30, std::size_t i = 0) {
@@ -50,8 +40,6 @@ void Steps(std::vector<std::function<void()>> steps, int ms = 30, std::size_t i 
     });
 }
 
-QString Q(std::string_view cp1251Text) { return cp1251::ToQString(cp1251Text); }
-
 // Gives the widget the keyboard focus, as Tab would, and presses Enter on it.
 void EnterOn(QWidget* w) {
     w->window()->activateWindow();
@@ -61,11 +49,10 @@ void EnterOn(QWidget* w) {
     QTest::keyClick(w, Qt::Key_Return);
 }
 
-// Every test function gets a folder of its own for the settings and history.
-QTemporaryDir* filesFolder = nullptr;
-std::filesystem::path Folder() { return std::filesystem::path(filesFolder->path().toStdString()); }
+TestFolder files;
+std::filesystem::path Folder() { return files.Path(); }
 
-qint64 HistorySize() { return QFileInfo(filesFolder->path() + QStringLiteral("/") + Q("История.txt"_w)).size(); }
+qint64 HistorySize() { return QFileInfo(files.QPath() + QStringLiteral("/") + Q("История.txt"_w)).size(); }
 
 }  // namespace
 
@@ -74,11 +61,8 @@ class Shell : public QObject {
 
 private slots:
     void initTestCase() { SetApplicationTitle("Квадрикс"_w); }
-    void init() { filesFolder = new QTemporaryDir; }
-    void cleanup() {
-        delete filesFolder;
-        filesFolder = nullptr;
-    }
+    void init() { files.Renew(); }
+    void cleanup() { files.Drop(); }
 
     // A minimise hides the window only for a while: the modal show goes on
     // until the window is closed, and the game comes back as it was.

@@ -29,22 +29,9 @@
 #include "platform/vcltimer.h"
 #include "settings/form3.h"
 #include "toolbox/inputdialog.h"
+#include "uitest.h"
 
 namespace {
-
-QString Q(std::string_view cp1251Text) { return cp1251::ToQString(cp1251Text); }
-
-// Runs then() on the next modal dialog as soon as it is up.
-void WhenModal(std::function<void(QWidget*)> then) {
-    QTimer::singleShot(10, [then] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w) {
-            WhenModal(then);
-            return;
-        }
-        then(w);
-    });
-}
 
 QColor TextColour(const QLabel* label) { return label->palette().color(label->foregroundRole()); }
 

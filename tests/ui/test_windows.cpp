@@ -27,6 +27,7 @@
 #include "toolbox/fotoautor.h"
 #include "toolbox/inputdialog.h"
 #include "toolbox/paths.h"
+#include "uitest.h"
 
 namespace {
 
@@ -38,26 +39,8 @@ void Type(QWidget* w, const QString& text) {
     }
 }
 
-void Key(QWidget* w, Qt::Key key) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-}
-
-// Runs `then` once the next modal window is up.
-void WhenModal(std::function<void(QWidget*)> then) {
-    QTimer::singleShot(0, [then] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w) {
-            WhenModal(then);
-            return;
-        }
-        then(w);
-    });
-}
-
-// Every test function gets a folder of its own for the settings and history.
-QTemporaryDir* filesFolder = nullptr;
-std::filesystem::path Folder() { return std::filesystem::path(filesFolder->path().toStdString()); }
+TestFolder files;
+std::filesystem::path Folder() { return files.Path(); }
 
 std::string ReadFile(std::string_view name) {
     std::ifstream in(Folder() / platform::OsName(name), std::ios::binary);
@@ -66,8 +49,6 @@ std::string ReadFile(std::string_view name) {
     return s.str();
 }
 
-QString Q(std::string_view cp1251Text) { return cp1251::ToQString(cp1251Text); }
-
 }  // namespace
 
 class Windows : public QObject {
@@ -75,11 +56,8 @@ class Windows : public QObject {
 
 private slots:
     void initTestCase() { SetApplicationTitle("Квадрикс"_w); }
-    void init() { filesFolder = new QTemporaryDir; }
-    void cleanup() {
-        delete filesFolder;
-        filesFolder = nullptr;
-    }
+    void init() { files.Renew(); }
+    void cleanup() { files.Drop(); }
 
     void gameWindowLayout() {
         TForm2 form(nullptr, Folder());
