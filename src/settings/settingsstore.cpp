@@ -39,8 +39,8 @@ void SettingsStore::Load(const FilePath& folder) {
     // What could not be read may still be the player's: it is not written over.
     if (read || !found) SaveLines(SettingsLines, SettingsPath);
 
-    History.SetPath(EnsureFile(folder / platform::OsName(HistoryFileName()))
-                        .value_or(folder / platform::OsName(HistoryFileName())));
+    const FilePath historyPath = folder / platform::OsName(HistoryFileName());
+    History.SetPath(EnsureFile(historyPath).value_or(historyPath));
 
     Values.SquareCount = StoredValue(SettingsLines, kCountKey, kCountDefault, kPlayableSquareCount);
     Values.MinShowMs = StoredValue(SettingsLines, kMinShowKey, kMinShowDefault, kPlayableMs);

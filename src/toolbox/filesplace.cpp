@@ -22,11 +22,7 @@ bool WritableHere(const FilePath& folder, std::string_view name) {
 void CopyOnce(const FilePath& from, const FilePath& to, std::string_view name) {
     const std::optional<FilePath> original = LocateFileNoCase(from / platform::OsName(name));
     if (!original || FileExistsNoCase(to / platform::OsName(name))) return;
-    if (platform::FileSize(*original).value_or(0) > platform::kMaxWholeFile) return;
-    Text bytes;
-    const bool read = platform::ReadFileBlocks(*original, [&](std::string_view b) { bytes.append(b); }) ==
-                      platform::FileStatus::Done;
-    if (read) platform::ReplaceFileContent(to / platform::OsName(name), bytes);
+    CopyWholeFile(*original, to / platform::OsName(name));
 }
 
 Text Shown(const FilePath& folder) { return cp1251::FromQString(platform::QtPath(folder)); }

@@ -139,6 +139,11 @@ bool SaveLines(const LineList& lines, const FilePath& path) {
     return target && Replace(*target, text);
 }
 
+bool CopyWholeFile(const FilePath& from, const FilePath& to) {
+    const std::optional<Text> bytes = ReadFile(from, true);
+    return bytes && Replace(to, *bytes);
+}
+
 bool AppendLineUnlessBusy(const FilePath& path, std::string_view line, int waitMs) {
     const std::optional<FilePath> found = EnsureFile(path);
     if (!found) return true;  // nothing that can hold lines stands there

@@ -40,6 +40,10 @@ bool LoadLines(LineList& lines, const FilePath& path);
 // is no file.
 bool SaveLines(const LineList& lines, const FilePath& path);
 
+// Puts every byte of one file into another, which is made or replaced as
+// SaveLines replaces a file; false when either could not be done.
+bool CopyWholeFile(const FilePath& from, const FilePath& to);
+
 // Adds one line at the end of a text file; every break of the file becomes
 // CR LF. Never loses what the file held. Appends of several processes to
 // one folder take turns, and this one waits for its turn as long as it takes.
