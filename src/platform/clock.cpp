@@ -1,10 +1,14 @@
 #include "platform/clock.h"
 
-#include <QDateTime>
 #include <chrono>
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
+#else
+#include <time.h>
 #endif
 
 double SystemClock::MonotonicMs() const {
@@ -13,10 +17,18 @@ double SystemClock::MonotonicMs() const {
 }
 
 LocalDateTime SystemClock::LocalNow() const {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate d = now.date();
-    const QTime t = now.time();
-    return {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()};
+#ifdef _WIN32
+    SYSTEMTIME t{};
+    GetLocalTime(&t);
+    return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
+#else
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm t{};
+    localtime_r(&now.tv_sec, &t);
+    return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec,
+            static_cast<int>(now.tv_nsec / 1000000)};
+#endif
 }
 
 Clock& ProgramClock() {

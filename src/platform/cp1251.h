@@ -1,11 +1,14 @@
 // Text inside the program is a string of Windows-1251 bytes. This header
 // holds the type, the compile-time literal that turns UTF-8 source text into
 // those bytes, and the conversions at the edges (widgets and file names).
+// The conversions to QString live apart (cp1251qt.cpp), so that everything
+// below the widgets builds without Qt.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -108,12 +111,21 @@ consteval std::string_view operator""_w() {
 
 namespace cp1251 {
 
-// For widgets: every byte has its character.
+// For the system's file names and the log: UTF-8 and UTF-16 spellings of
+// Windows-1251 bytes, and back. Going back answers nothing when the text is
+// not well formed or holds a character the code page lacks, so that a name
+// from outside is never mistaken for another.
+std::string ToUtf8(std::string_view text);
+std::optional<Text> FromUtf8Exact(std::string_view utf8);
+std::wstring ToWide(std::string_view text);
+std::optional<Text> FromWideExact(std::wstring_view wide);
+
+// Widgets only (built with Qt): every byte has its character.
 QString ToQString(std::string_view text);
 // From widgets: a character that Windows-1251 lacks becomes "?".
 Text FromQString(const QString& text);
-// For the log and tests: UTF-8 spelling of Windows-1251 bytes, and back.
-std::string ToUtf8(std::string_view text);
+// UTF-8 from outside, each character the code page lacks or each broken
+// sequence becoming "?", as a widget would show it.
 Text FromUtf8(std::string_view utf8);
 
 }  // namespace cp1251

@@ -1,11 +1,8 @@
 #include "platform/osfiles.h"
 
-#include <QFile>
-#include <QLockFile>
-#include <QSaveFile>
-#include <QString>
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -13,10 +10,13 @@
 #include "platform/random.h"
 
 #ifdef _WIN32
-#include <share.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
-
-#include <cstdio>
 #else
 #include <fcntl.h>
 #include <sys/file.h>
@@ -33,7 +33,7 @@ namespace platform {
 
 FilePath OsPath(std::string_view path) {
 #ifdef _WIN32
-    return FilePath(cp1251::ToQString(path).toStdWString());
+    return FilePath(cp1251::ToWide(path));
 #else
     // Both separators count, as they do on Windows.
     std::string utf8 = cp1251::ToUtf8(path);
@@ -44,31 +44,18 @@ FilePath OsPath(std::string_view path) {
 
 FilePath OsName(std::string_view name) {
 #ifdef _WIN32
-    return FilePath(cp1251::ToQString(name).toStdWString());
+    return FilePath(cp1251::ToWide(name));
 #else
     return FilePath(cp1251::ToUtf8(name));
 #endif
 }
 
-QString QtPath(const FilePath& path) {
-#ifdef _WIN32
-    return QString::fromStdWString(path.wstring());
-#else
-    return QFile::decodeName(QByteArray::fromStdString(path.string()));
-#endif
-}
-
 std::optional<Text> NameInCp1251(const FilePath& name) {
 #ifdef _WIN32
-    const QString q = QString::fromStdWString(name.wstring());
+    return cp1251::FromWideExact(name.native());
 #else
-    const std::string native = name.string();
-    const QString q = QFile::decodeName(QByteArray::fromStdString(native));
-    if (QFile::encodeName(q).toStdString() != native) return std::nullopt;  // not valid UTF-8
+    return cp1251::FromUtf8Exact(name.native());
 #endif
-    Text text = cp1251::FromQString(q);
-    if (cp1251::ToQString(text) != q) return std::nullopt;  // Windows-1251 cannot spell it
-    return text;
 }
 
 namespace {
@@ -151,101 +138,260 @@ std::optional<std::uint64_t> FileSize(const FilePath& path) {
 
 namespace {
 
-FileStatus StatusOfLastError() {
-    switch (GetLastError()) {
+FileStatus StatusOf(DWORD error) {
+    switch (error) {
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-    case ERROR_DELETE_PENDING: return FileStatus::Busy;
+    case ERROR_DELETE_PENDING:
+    case ERROR_TOO_MANY_OPEN_FILES:
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return FileStatus::Busy;
     default: return FileStatus::Failed;
     }
+}
+
+FileStatus LastStatus() { return StatusOf(GetLastError()); }
+
+class Handle {
+public:
+    explicit Handle(HANDLE h) : h_(h) {}
+    Handle(Handle&& other) noexcept : h_(std::exchange(other.h_, INVALID_HANDLE_VALUE)) {}
+    ~Handle() {
+        if (valid()) CloseHandle(h_);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE get() const { return h_; }
+    bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
+    // Closes now, so that a failure to close can be seen.
+    bool Close() { return CloseHandle(std::exchange(h_, INVALID_HANDLE_VALUE)) != 0; }
+
+private:
+    HANDLE h_;
+};
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// An existing file on a disk; a folder, a device ("CON", "NUL", "nul.txt")
+// or a pipe under the name fails with access denied.
+Handle OpenFile(const FilePath& path, DWORD access, DWORD share) {
+    // A read-only file is not opened for writing, by whoever asks.
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if ((access & GENERIC_WRITE) && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return Handle(INVALID_HANDLE_VALUE);
+    }
+    Handle h(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (h.valid() && GetFileType(h.get()) != FILE_TYPE_DISK) {
+        h.Close();
+        SetLastError(ERROR_ACCESS_DENIED);
+    }
+    return h;
+}
+
+std::optional<std::uint64_t> SizeOf(HANDLE h) {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(h, &size)) return std::nullopt;
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+OVERLAPPED At(std::uint64_t offset) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return at;
+}
+
+// Sets the file's length; growing it makes the file system find room for
+// every new byte at once, so that a full disk shows before anything is
+// written.
+FileStatus SetSize(HANDLE h, std::uint64_t size) {
+    LARGE_INTEGER to{};
+    to.QuadPart = static_cast<LONGLONG>(size);
+    if (!SetFilePointerEx(h, to, nullptr, FILE_BEGIN) || !SetEndOfFile(h)) return LastStatus();
+    return FileStatus::Done;
+}
+
+// Back to the old length after a failed write; if even that fails there is
+// nothing left to try.
+void CutBack(HANDLE h, std::uint64_t size) { (void)SetSize(h, size); }
+
+// Writes every byte from the offset on, in pieces of one block.
+FileStatus WriteAll(HANDLE h, std::string_view bytes, std::uint64_t offset) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const auto n = static_cast<DWORD>(std::min(kReadBlock, bytes.size() - done));
+        OVERLAPPED at = At(offset + done);
+        DWORD written = 0;
+        if (!WriteFile(h, bytes.data() + done, n, &written, &at)) return LastStatus();
+        if (written == 0) return FileStatus::Failed;
+        done += written;
+    }
+    return FileStatus::Done;
+}
+
+FileStatus Sync(HANDLE h) { return FlushFileBuffers(h) ? FileStatus::Done : LastStatus(); }
+
+FileStatus Finish(Handle& h, FileStatus s) {
+    if (s == FileStatus::Done) s = Sync(h.get());
+    if (s == FileStatus::Done && !h.Close()) s = LastStatus();
+    return s;
+}
+
+FileStatus RewriteInPlace(const FilePath& path, std::string_view bytes) {
+    Handle h = OpenFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ);
+    if (!h.valid()) return LastStatus();
+    const std::optional<std::uint64_t> oldSize = SizeOf(h.get());
+    if (!oldSize) return LastStatus();
+    const std::uint64_t newSize = bytes.size();
+    if (newSize > *oldSize) {
+        if (const FileStatus s = SetSize(h.get(), newSize); s != FileStatus::Done) {
+            CutBack(h.get(), *oldSize);
+            return s;
+        }
+    }
+    if (const FileStatus s = WriteAll(h.get(), bytes, 0); s != FileStatus::Done) {
+        if (newSize > *oldSize) CutBack(h.get(), *oldSize);
+        return s;
+    }
+    return Finish(h, newSize < *oldSize ? SetSize(h.get(), newSize) : FileStatus::Done);
+}
+
+// ".name.new<process>-<n>" beside the file, made new; the name is tried
+// again while another one stands there.
+Handle NewFileBeside(const FilePath& folder, const FilePath& path, FilePath& temp, DWORD flags) {
+    for (int n = 0; n < 100; ++n) {
+        temp = folder / (L"." + path.filename().wstring() + L".new" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                         std::to_wstring(n));
+        Handle h(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | flags, nullptr));
+        if (h.valid() || (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)) return h;
+    }
+    return Handle(INVALID_HANDLE_VALUE);
+}
+
+FilePath FolderOf(const FilePath& path) {
+    return path.has_parent_path() ? path.parent_path() : FilePath(L".");
 }
 
 }  // namespace
 
 FileStatus ReadFileBlocks(const FilePath& path, const std::function<void(std::string_view)>& block) {
-    std::FILE* f = _wfsopen(path.c_str(), L"rb", _SH_DENYNO);
-    if (!f) return StatusOfLastError();
+    // Shared with everybody, a save renaming over the file included.
+    Handle h = OpenFile(path, GENERIC_READ, kShareAll);
+    if (!h.valid()) return LastStatus();
+    const std::optional<std::uint64_t> size = SizeOf(h.get());
+    if (!size || *size > kMaxWholeFile) return FileStatus::Failed;
     std::vector<char> buffer(kReadBlock);
     std::uint64_t total = 0;
-    FileStatus status = FileStatus::Done;
     for (;;) {
-        const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), f);
-        if (n == 0) {
-            if (std::ferror(f)) status = FileStatus::Failed;
-            break;
-        }
+        DWORD n = 0;
+        if (!ReadFile(h.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr)) return LastStatus();
+        if (n == 0) return FileStatus::Done;
         total += n;
-        if (total > kMaxWholeFile) {
-            status = FileStatus::Failed;
-            break;
-        }
+        if (total > kMaxWholeFile) return FileStatus::Failed;  // it grew while we read it
         block(std::string_view(buffer.data(), n));
     }
-    std::fclose(f);
-    return status;
 }
 
 std::optional<char> LastByte(const FilePath& path) {
-    QFile file(QtPath(path));
-    if (!file.open(QIODevice::ReadOnly) || file.size() == 0 || !file.seek(file.size() - 1)) return std::nullopt;
+    Handle h = OpenFile(path, GENERIC_READ, kShareAll);
+    if (!h.valid()) return std::nullopt;
+    const std::optional<std::uint64_t> size = SizeOf(h.get());
+    if (!size || *size == 0) return std::nullopt;
+    OVERLAPPED at = At(*size - 1);
     char c = 0;
-    if (!file.getChar(&c)) return std::nullopt;
+    DWORD n = 0;
+    if (!ReadFile(h.get(), &c, 1, &n, &at) || n != 1) return std::nullopt;
     return c;
 }
 
 FileStatus ReplaceFileContent(const FilePath& path, std::string_view bytes) {
-    QSaveFile file(QtPath(path));
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return StatusOfLastError();
-    for (std::size_t at = 0; at < bytes.size(); at += kReadBlock) {
-        const std::size_t n = std::min(kReadBlock, bytes.size() - at);
-        if (file.write(bytes.data() + at, static_cast<qint64>(n)) != static_cast<qint64>(n)) {
-            file.cancelWriting();
-            return FileStatus::Failed;
-        }
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))) return FileStatus::Failed;
+    // A file its owner made read-only is not ours to replace.
+    if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) return FileStatus::Failed;
+
+    FilePath temp;
+    Handle h = NewFileBeside(FolderOf(path), path, temp, 0);
+    if (!h.valid()) {
+        const DWORD error = GetLastError();
+        // A folder we may not add to, with a file we may write: rewrite it in place.
+        if (exists && error == ERROR_ACCESS_DENIED) return RewriteInPlace(path, bytes);
+        return StatusOf(error);
     }
-    return file.commit() ? FileStatus::Done : FileStatus::Failed;
+    auto fail = [&](FileStatus s) {
+        h.Close();
+        DeleteFileW(temp.c_str());
+        return s;
+    };
+    if (const FileStatus s = WriteAll(h.get(), bytes, 0); s != FileStatus::Done) return fail(s);
+    if (const FileStatus s = Sync(h.get()); s != FileStatus::Done) return fail(s);
+    if (!h.Close()) return fail(LastStatus());
+    // The new file keeps the old one's attributes (hidden, say).
+    if (exists) SetFileAttributesW(temp.c_str(), attributes);
+    if (!MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        DeleteFileW(temp.c_str());
+        // Windows refuses to replace a file while anybody has it open, even a
+        // reader that shares everything, and calls it "access denied". The
+        // folder took our new file and the file is not read-only, so it is
+        // in use for a moment, not forbidden.
+        return error == ERROR_ACCESS_DENIED && exists ? FileStatus::Busy : StatusOf(error);
+    }
+    return FileStatus::Done;
 }
 
 FileStatus AppendToFile(const FilePath& path, std::string_view bytes) {
-    QFile file(QtPath(path));
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) return StatusOfLastError();
-    const qint64 old = file.size();
-    if (!file.seek(old) || file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-                               static_cast<qint64>(bytes.size())) {
-        file.resize(old);
-        return FileStatus::Failed;
+    Handle h = OpenFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE);
+    if (!h.valid()) return LastStatus();
+    const std::optional<std::uint64_t> oldSize = SizeOf(h.get());
+    if (!oldSize) return LastStatus();
+    FileStatus s = SetSize(h.get(), *oldSize + bytes.size());
+    if (s == FileStatus::Done) s = WriteAll(h.get(), bytes, *oldSize);
+    if (s == FileStatus::Done) s = Sync(h.get());
+    if (s != FileStatus::Done) {
+        CutBack(h.get(), *oldSize);
+        return s;
     }
-    return file.flush() ? FileStatus::Done : FileStatus::Failed;
+    return h.Close() ? FileStatus::Done : LastStatus();
 }
 
 bool CreateEmptyFile(const FilePath& path) {
-    if (EntryExists(path)) return false;
-    QFile file(QtPath(path));
-    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    Handle h(CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return h.valid();
 }
 
 bool FolderTakesNewFiles(const FilePath& folder) {
-    QFile probe(QtPath(folder / L".kvadriks-probe"));
-    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
-    probe.remove();
-    return true;
+    FilePath probe;
+    Handle h = NewFileBeside(folder.empty() ? FilePath(L".") : folder, FilePath(L"kvadriks-probe"), probe,
+                             FILE_FLAG_DELETE_ON_CLOSE);
+    return h.valid();
 }
 
 bool FileWritable(const FilePath& path) {
-    QFile file(QtPath(path));
-    return file.open(QIODevice::ReadWrite);
+    Handle h = OpenFile(path, GENERIC_WRITE, kShareAll);
+    // Another program holding it now does not make it ours any less.
+    return h.valid() || GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
-// Windows cannot lock a folder: a lock file beside the files stands in,
-// and QLockFile takes over one whose process has died.
 struct FolderLock::Impl {
-    explicit Impl(const FilePath& folder) : lock(QtPath(folder / L".kvadriks.lock")) {}
-    State Acquire(int waitMs) {
-        if (lock.tryLock(std::chrono::milliseconds(waitMs < 0 ? -1 : waitMs))) return State::Held;
-        return lock.error() == QLockFile::LockFailedError ? State::Busy : State::Unavailable;
+    explicit Impl(const FilePath& folder)
+        : file(CreateFileW(((folder.empty() ? FilePath(L".") : folder) / L".kvadriks.lock").c_str(),
+                           GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED, nullptr)) {}
+    ~Impl() {
+        OVERLAPPED at{};
+        if (held) UnlockFileEx(file.get(), 0, 1, 0, &at);
     }
-    QLockFile lock;
+    bool TryLock() {
+        OVERLAPPED at{};
+        return LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
+    }
+    bool Contended() const { return GetLastError() == ERROR_LOCK_VIOLATION; }
+    bool Usable() const { return file.valid() && GetFileType(file.get()) == FILE_TYPE_DISK; }
+    Handle file;
+    bool held = false;
 };
 
 #else  // POSIX
@@ -491,21 +637,9 @@ struct FolderLock::Impl {
     ~Impl() {
         if (held) ::flock(fd.get(), LOCK_UN);
     }
-    State Acquire(int waitMs) {
-        if (!fd.valid()) return State::Unavailable;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
-        int pause = 1;
-        for (;;) {
-            if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
-                held = true;
-                return State::Held;
-            }
-            if (errno != EWOULDBLOCK && errno != EINTR) return State::Unavailable;
-            if (waitMs >= 0 && std::chrono::steady_clock::now() >= deadline) return State::Busy;
-            SleepMs(pause);
-            pause = std::min(pause * 2, 8);
-        }
-    }
+    bool TryLock() { return ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0; }
+    bool Contended() const { return errno == EWOULDBLOCK || errno == EINTR; }
+    bool Usable() const { return fd.valid(); }
     Fd fd;
     bool held = false;
 };
@@ -516,7 +650,21 @@ FolderLock::FolderLock(const FilePath& folder) : impl_(std::make_unique<Impl>(fo
 
 FolderLock::~FolderLock() = default;
 
-FolderLock::State FolderLock::Acquire(int waitMs) { return impl_->Acquire(waitMs); }
+FolderLock::State FolderLock::Acquire(int waitMs) {
+    if (!impl_->Usable()) return State::Unavailable;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
+    int pause = 1;
+    for (;;) {
+        if (impl_->TryLock()) {
+            impl_->held = true;
+            return State::Held;
+        }
+        if (!impl_->Contended()) return State::Unavailable;
+        if (waitMs >= 0 && std::chrono::steady_clock::now() >= deadline) return State::Busy;
+        SleepMs(pause);
+        pause = std::min(pause * 2, 8);
+    }
+}
 
 FileStatus RetryFileCall(const std::function<FileStatus()>& attempt) {
     for (int i = 0; i < kFileAttempts; ++i) {

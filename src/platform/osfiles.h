@@ -13,8 +13,6 @@
 
 #include "platform/cp1251.h"
 
-class QString;
-
 namespace platform {
 
 using FilePath = std::filesystem::path;
@@ -34,7 +32,6 @@ FilePath OsPath(std::string_view path);
 FilePath OsName(std::string_view name);
 // The name in Windows-1251, when Windows-1251 can spell it.
 std::optional<Text> NameInCp1251(const FilePath& name);
-QString QtPath(const FilePath& path);
 
 // How a file call ended. Busy is what may clear by itself in a moment
 // (another program holds the file, an interrupted call) and is worth trying
@@ -106,9 +103,11 @@ bool FolderTakesNewFiles(const FilePath& folder);
 bool FileWritable(const FilePath& path);
 
 // Serialises the read-modify-write of the files in one folder between
-// processes. It keeps no file of its own where the system can lock the
-// folder itself, so nothing can stand in its way and nothing is left behind;
-// the system lets go of it when a process dies.
+// processes; the system lets go of it when a process dies. Where the system
+// can lock the folder itself (POSIX) it keeps no file of its own, so nothing
+// can stand in its way and nothing is left behind. Windows cannot lock a
+// folder: a hidden ".kvadriks.lock" beside the files is locked instead, and
+// stays there, empty, between games.
 class FolderLock {
 public:
     explicit FolderLock(const FilePath& folder);

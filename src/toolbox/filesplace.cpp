@@ -25,7 +25,14 @@ void CopyOnce(const FilePath& from, const FilePath& to, std::string_view name) {
     CopyWholeFile(*original, to / platform::OsName(name));
 }
 
-Text Shown(const FilePath& folder) { return cp1251::FromQString(platform::QtPath(folder)); }
+// The folder as the player reads it in the warning.
+Text Shown(const FilePath& folder) {
+#ifdef _WIN32
+    return cp1251::FromQString(QString::fromStdWString(folder.native()));
+#else
+    return cp1251::FromQString(QFile::decodeName(QByteArray::fromStdString(folder.native())));
+#endif
+}
 
 }  // namespace
 

@@ -1,4 +1,5 @@
-// Windows-1251 text through a widget's QString and through UTF-8 and back.
+// Windows-1251 text through a widget's QString, through UTF-8 and UTF-16
+// and back; the exact UTF-8 reader of file names checked against Qt's.
 #include <QList>
 #include <QString>
 #include <cstdint>
@@ -20,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(shown.size() == static_cast<qsizetype>(size));
     Check(cp1251::FromQString(shown) == bytes);
     Check(cp1251::FromUtf8(cp1251::ToUtf8(bytes)) == bytes);
+    Check(cp1251::FromUtf8Exact(cp1251::ToUtf8(bytes)) == bytes);
+    Check(cp1251::FromWideExact(cp1251::ToWide(bytes)) == bytes);
 
     // The same bytes read as UTF-8 from outside: each character the code page
     // lacks becomes one "?", and what comes out goes round again unchanged.
@@ -31,5 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto b = static_cast<unsigned char>(fromOutside[i]);
         Check(cp1251::ByteOf(cp1251::CodePointOf(b)) == b);
     }
+
+    // A name is taken exactly when Qt reads it without a loss and back.
+    const std::optional<Text> exact = cp1251::FromUtf8Exact(bytes);
+    Check(exact.has_value() == (cp1251::ToUtf8(fromOutside) == bytes));
+    if (exact) Check(*exact == fromOutside);
     return 0;
 }

@@ -1,6 +1,6 @@
+// Windows-1251 text, its literal, and its UTF-8 and UTF-16 spellings for
+// the system's file names.
 #include <gtest/gtest.h>
-
-#include <QString>
 
 #include "platform/cp1251.h"
 
@@ -13,48 +13,51 @@ TEST(Cp1251, LiteralIsEncodedAtCompileTime) {
     EXPECT_EQ(Text("Ёё№€ a"_w), "\xA8\xB8\xB9\x88\x20\x61");
 }
 
-struct RoundTrip {
-    const char* name;
-    Text bytes;
-    QString unicode;
-};
-
-void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
-
-class Cp1251RoundTrip : public testing::TestWithParam<RoundTrip> {};
-
-TEST_P(Cp1251RoundTrip, BytesAndUnicodeMeet) {
-    const RoundTrip& c = GetParam();
-    EXPECT_EQ(cp1251::ToQString(c.bytes), c.unicode);
-    EXPECT_EQ(cp1251::FromQString(c.unicode), c.bytes);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, Cp1251RoundTrip,
-    testing::Values(RoundTrip{"CapitalYo", "\xA8", QString(QChar(0x0401))},
-                    RoundTrip{"SmallYo", "\xB8", QString(QChar(0x0451))},
-                    RoundTrip{"Numero", "\xB9", QString(QChar(0x2116))},
-                    RoundTrip{"Euro", "\x88", QString(QChar(0x20AC))},
-                    // 0x98 has no character of its own: it travels as U+0098.
-                    RoundTrip{"Unassigned98", "\x98", QString(QChar(0x0098))},
-                    RoundTrip{"CyrillicA", "\xC0\xE0", QString::fromUtf8("Аа")},
-                    RoundTrip{"CyrillicYa", "\xDF\xFF", QString::fromUtf8("Яя")},
-                    RoundTrip{"Ascii", "Count=6\r\n", QStringLiteral("Count=6\r\n")}),
-    [](const auto& info) { return info.param.name; });
-
-TEST(Cp1251, EveryByteSurvivesAWidgetTrip) {
+TEST(Cp1251, EveryByteSurvivesTheSystemsSpellings) {
     Text all;
     for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
-    EXPECT_EQ(cp1251::FromQString(cp1251::ToQString(all)), all);
-}
-
-TEST(Cp1251, CharactersOutsideTheCodePageBecomeQuestionMarks) {
-    EXPECT_EQ(cp1251::FromQString(QString::fromUtf8("a漢ü€😀")), "a??\x88?");
-}
-
-TEST(Cp1251, Utf8Spelling) {
+    EXPECT_EQ(cp1251::FromUtf8Exact(cp1251::ToUtf8(all)), all);
+    EXPECT_EQ(cp1251::FromWideExact(cp1251::ToWide(all)), all);
     EXPECT_EQ(cp1251::ToUtf8("История.txt"_w), "История.txt");
-    EXPECT_EQ(cp1251::FromUtf8("История.txt"), Text("История.txt"_w));
+    EXPECT_EQ(cp1251::ToWide("Ёж€"_w), L"\u0401\u0436\u20AC");
+}
+
+struct Utf8Case {
+    const char* name;
+    std::string utf8;
+    std::optional<Text> text;
+};
+
+void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.name; }
+
+class FromUtf8Exact : public testing::TestWithParam<Utf8Case> {};
+
+// A name from the system is taken only when it is well formed and every
+// character has its byte; anything else would be mistaken for another name.
+TEST_P(FromUtf8Exact, TakesOnlyWhatTheCodePageSpells) { EXPECT_EQ(cp1251::FromUtf8Exact(GetParam().utf8), GetParam().text); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FromUtf8Exact,
+    testing::Values(Utf8Case{"Cyrillic", "История.txt", Text("История.txt"_w)},
+                    Utf8Case{"Empty", "", Text()},
+                    Utf8Case{"Unassigned98", "\xC2\x98", Text("\x98")},
+                    Utf8Case{"Euro", "\xE2\x82\xAC", Text("\x88")},
+                    Utf8Case{"LatinWithDiaeresis", "\xC3\xBC", std::nullopt},
+                    Utf8Case{"Chinese", "\xE6\xB8\xB8", std::nullopt},
+                    Utf8Case{"BeyondTheBasicPlane", "\xF0\x9F\x98\x80", std::nullopt},
+                    Utf8Case{"OverlongSlash", "\xC0\xAF", std::nullopt},
+                    Utf8Case{"OverlongThreeBytes", "\xE0\x80\xAF", std::nullopt},
+                    Utf8Case{"EncodedSurrogate", "\xED\xA0\x80", std::nullopt},
+                    Utf8Case{"CutShort", "a\xD0", std::nullopt},
+                    Utf8Case{"LoneContinuation", "\x80", std::nullopt},
+                    Utf8Case{"NotUtf8AtAll", "\xCF\xF0\xE8", std::nullopt}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Cp1251, FromWideExactRefusesWhatTheCodePageLacks) {
+    EXPECT_EQ(cp1251::FromWideExact(L"\u0401\u2116"), Text("Ё№"_w));
+    EXPECT_EQ(cp1251::FromWideExact(L"a\u00FC"), std::nullopt);
+    EXPECT_EQ(cp1251::FromWideExact(std::wstring{L'a', static_cast<wchar_t>(0xD83D), static_cast<wchar_t>(0xDE00)}),
+              std::nullopt);
 }
 
 }  // namespace

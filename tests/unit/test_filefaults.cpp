@@ -58,7 +58,7 @@ TEST_P(FailingWrite, LeavesTheFileAsItWasAndSaysSo) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     EXPECT_EQ(RunChild(args), 0);  // a save answers false; an append has no answer
     EXPECT_EQ(Read("f.txt"), c.before);
-    EXPECT_EQ(Names(), std::vector<std::string>{"f.txt"});  // no half-written copy left beside it
+    EXPECT_EQ(NamesIn(Root()), std::vector<std::string>{"f.txt"});  // no half-written copy left beside it
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -175,13 +175,13 @@ protected:
 TEST_F(ReadOnlyFolder, AWritableFileIsSavedInPlace) {
     EXPECT_EQ(RunChild({"nobody", "save", P("ro\\f.txt").string()}), 1);
     EXPECT_EQ(Read("ro\\f.txt"), "new\r\n");
-    EXPECT_EQ(Names("ro"), std::vector<std::string>{"f.txt"});
+    EXPECT_EQ(NamesIn(Os("ro")), std::vector<std::string>{"f.txt"});
 }
 
 TEST_F(ReadOnlyFolder, AWritableFileGetsItsLineWithoutALockFile) {
     EXPECT_EQ(RunChild({"nobody", "append-one", P("ro\\f.txt").string()}), 0);
     EXPECT_EQ(Read("ro\\f.txt"), "old\r\nnew\r\n");
-    EXPECT_EQ(Names("ro"), std::vector<std::string>{"f.txt"});
+    EXPECT_EQ(NamesIn(Os("ro")), std::vector<std::string>{"f.txt"});
 }
 
 TEST_F(ReadOnlyFolder, WhatCannotClearFailsAtOnce) {
@@ -233,7 +233,7 @@ TEST_F(TextFiles, AHugeHistoryGetsItsLineAtTheEnd) {
     AppendLine(P("история.TXT"_w), "new");
     EXPECT_EQ(fs::file_size(Os("История.txt"_w)), size + 7);
     EXPECT_EQ(Tail(Os("История.txt"_w), 8), "\0\r\nnew\r\n"s);  // its last line had no break
-    EXPECT_EQ(Names(), std::vector<std::string>{"История.txt"});
+    EXPECT_EQ(NamesIn(Root()), std::vector<std::string>{"История.txt"});
 }
 
 // --- Other copies of the program at the same files.
