@@ -1,6 +1,8 @@
 // Draws the program's pictures and its icons. Run it after changing a
 // drawing:  QT_QPA_PLATFORM=offscreen build/.../make_pictures resources/pictures
-// (the icons land in resources/icons).
+// (the icons land in resources/icons: PNG sizes, SVG and the Windows .ico).
+#include <QBuffer>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -136,6 +138,32 @@ QByteArray IconSvg() {
     return svg + "</svg>\n";
 }
 
+// The Windows icon file: one PNG-compressed image per size (read by every
+// Windows that Qt 6 runs on). Qt's own ICO writer stores a single image.
+QByteArray IconIco(const std::vector<int>& sizes) {
+    std::vector<QByteArray> pngs;
+    for (int size : sizes) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        Icon(size).save(&buffer, "PNG");
+        pngs.push_back(png);
+    }
+    QByteArray ico;
+    QDataStream out(&ico, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << quint16(0) << quint16(1) << quint16(sizes.size());  // reserved, type 1 = icon, count
+    quint32 offset = 6 + 16 * static_cast<quint32>(sizes.size());
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const auto side = static_cast<quint8>(sizes[i] >= 256 ? 0 : sizes[i]);  // 0 stands for 256
+        out << side << side << quint8(0) << quint8(0) << quint16(1) << quint16(32)
+            << quint32(pngs[i].size()) << offset;
+        offset += static_cast<quint32>(pngs[i].size());
+    }
+    for (const QByteArray& png : pngs) out.writeRawData(png.constData(), static_cast<int>(png.size()));
+    return ico;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -151,5 +179,7 @@ int main(int argc, char** argv) {
         iconsOk = iconsOk && Icon(size).save(icons.filePath(QStringLiteral("kvadriks-%1.png").arg(size)));
     QFile svg(icons.filePath(QStringLiteral("kvadriks.svg")));
     iconsOk = iconsOk && svg.open(QIODevice::WriteOnly) && svg.write(IconSvg()) > 0;
+    QFile ico(icons.filePath(QStringLiteral("kvadriks.ico")));
+    iconsOk = iconsOk && ico.open(QIODevice::WriteOnly) && ico.write(IconIco({16, 24, 32, 48, 64, 256})) > 0;
     return ok && iconsOk ? 0 : 1;
 }

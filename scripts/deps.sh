@@ -11,6 +11,9 @@ if [ "${1:-play}" = test ]; then
   packages+=(desktop-file-utils appstream dpkg-dev file lintian man-db)
   # The fuzzers: clang 14 with its libFuzzer and sanitizer runtimes.
   packages+=(clang-14 libclang-rt-14-dev)
+  # The Windows cross build of the layers below the windows, run under Wine
+  # (GoogleTest is built there from the sources libgtest-dev brings along).
+  packages+=(g++-mingw-w64-x86-64-posix wine wine64)
 fi
 
 missing=()

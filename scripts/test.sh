@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit, window and end-to-end; then
 # the unit, game and window tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer (g++), and a short run of each fuzzer (clang 14).
+# UndefinedBehaviorSanitizer (g++), a short run of each fuzzer (clang 14),
+# and the layers below the windows cross-built for Windows and run under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -27,3 +28,12 @@ CXX=clang++-14 cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKVADRIKS_FUZZ=ON -DKVADRIKS_TESTS=OFF -DKVADRIKS_BENCH=OFF >/dev/null
 cmake --build build/fuzz -j"$(nproc)" --target fuzzers
 (cd build/fuzz && ctest --output-on-failure -j2 "$@")
+
+# No Qt for Windows here: the plain C++ below the windows, cross-built with
+# MinGW-w64, with its tests under Wine (sharing modes, attributes, device
+# names and UTF-16 paths as Windows has them). The build runs Wine too, to
+# list the tests, so the prefix is set for both.
+export WINEPREFIX="$root/build/windows/wine" WINEDEBUG=-all
+cmake -S . -B build/windows --toolchain cmake/mingw-w64.cmake -DKVADRIKS_QT=OFF >/dev/null
+cmake --build build/windows -j"$(nproc)"
+(cd build/windows && ctest --output-on-failure -j2 "$@")
