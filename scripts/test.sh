@@ -34,6 +34,16 @@ cmake --build build/fuzz -j"$(nproc)" --target fuzzers
 # names and UTF-16 paths as Windows has them). The build runs Wine too, to
 # list the tests, so the prefix is set for both.
 export WINEPREFIX="$root/build/windows/wine" WINEDEBUG=-all
+# One Wine server for the whole step: a server that stops by itself between
+# two test programs can drop the next one's connection. Its background
+# services start with the first program, here, so that they hold no test's
+# output open (ctest would wait for them).
+mkdir -p "$WINEPREFIX"
+wineserver -k 2>/dev/null || true  # one left from an earlier run
+wineserver -w
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+wine cmd /c exit </dev/null >/dev/null 2>&1
 cmake -S . -B build/windows --toolchain cmake/mingw-w64.cmake -DKVADRIKS_QT=OFF >/dev/null
 cmake --build build/windows -j"$(nproc)"
 (cd build/windows && ctest --output-on-failure -j2 "$@")
