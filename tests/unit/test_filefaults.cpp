@@ -27,17 +27,6 @@ std::string History(std::size_t bytes) {
 const std::string kSettings69(
     "[Настройки пользователя программы]\r\nCount=6\r\nminSek=300\r\ninterv=300\r\n"_w);
 
-std::string Tail(const fs::path& file, std::size_t n) {
-    const int fd = ::open(file.c_str(), O_RDONLY);
-    struct stat st {};
-    ::fstat(fd, &st);
-    std::string bytes(n, '\0');
-    const auto got = ::pread(fd, bytes.data(), n, st.st_size - static_cast<off_t>(n));
-    ::close(fd);
-    bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
-    return bytes;
-}
-
 // --- A write that fails half-way: a size limit stands in for a full disk.
 
 struct LimitCase {
@@ -209,31 +198,6 @@ TEST(RetryFileCall, TriesAgainOnlyWhatMayClear) {
                   row.answer);
         EXPECT_EQ(calls, row.calls);
     }
-}
-
-// --- Files larger than anything the program holds in memory.
-
-TEST_F(TextFiles, AHugeSettingsFileIsNotReadAndNotLost) {
-    {
-        std::ofstream(Os("huge.ini"));
-    }
-    fs::resize_file(Os("huge.ini"), 64ull << 30);  // sparse: 64 GB that take no room
-    LineList lines = {"kept"};
-    EXPECT_FALSE(LoadLines(lines, P("huge.ini")));
-    EXPECT_EQ(lines, LineList{"kept"});
-    EXPECT_EQ(fs::file_size(Os("huge.ini")), 64ull << 30);
-}
-
-TEST_F(TextFiles, AHugeHistoryGetsItsLineAtTheEnd) {
-    {
-        std::ofstream(Os("История.txt"_w)) << "first\r\n";
-    }
-    const std::uintmax_t size = 64ull << 30;
-    fs::resize_file(Os("История.txt"_w), size);
-    AppendLine(P("история.TXT"_w), "new");
-    EXPECT_EQ(fs::file_size(Os("История.txt"_w)), size + 7);
-    EXPECT_EQ(Tail(Os("История.txt"_w), 8), "\0\r\nnew\r\n"s);  // its last line had no break
-    EXPECT_EQ(NamesIn(Root()), std::vector<std::string>{"История.txt"});
 }
 
 // --- Other copies of the program at the same files.

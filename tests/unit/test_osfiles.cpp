@@ -90,6 +90,45 @@ TEST_F(TextFiles, NamesWindows1251CannotSpellAreNotListed) {
     EXPECT_EQ(platform::NameInCp1251(fs::path(u8"游戏.txt")), std::nullopt);
 }
 
+// --- Files larger than anything the program holds in memory. Sparse on
+// POSIX, so 64 GB take no room; NTFS reserves what a file's length says.
+#ifdef _WIN32
+constexpr std::uintmax_t kHuge = platform::kMaxWholeFile + (1u << 20);
+#else
+constexpr std::uintmax_t kHuge = 64ull << 30;
+#endif
+
+std::string Tail(const fs::path& file, std::size_t n) {
+    std::ifstream in(file, std::ios::binary);
+    in.seekg(-static_cast<std::streamoff>(n), std::ios::end);
+    std::string bytes(n, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(n));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
+}
+
+TEST_F(TextFiles, AHugeSettingsFileIsNotReadAndNotLost) {
+    {
+        std::ofstream(Os("huge.ini"));
+    }
+    fs::resize_file(Os("huge.ini"), kHuge);
+    LineList lines = {"kept"};
+    EXPECT_FALSE(LoadLines(lines, P("huge.ini")));
+    EXPECT_EQ(lines, LineList{"kept"});
+    EXPECT_EQ(fs::file_size(Os("huge.ini")), kHuge);
+}
+
+TEST_F(TextFiles, AHugeHistoryGetsItsLineAtTheEnd) {
+    {
+        std::ofstream(Os("История.txt"_w)) << "first\r\n";
+    }
+    fs::resize_file(Os("История.txt"_w), kHuge);
+    AppendLine(P("история.TXT"_w), "new");
+    EXPECT_EQ(fs::file_size(Os("История.txt"_w)), kHuge + 7);
+    EXPECT_EQ(Tail(Os("История.txt"_w), 8), "\0\r\nnew\r\n"s);  // its last line had no break
+    EXPECT_FALSE(Listed("история.TXT"_w));
+}
+
 TEST(ProgramFile, IsTheRunningTestProgram) {
     EXPECT_EQ(platform::ProgramFile().stem(), fs::path("base_tests"));
     EXPECT_TRUE(fs::is_regular_file(platform::ProgramFile()));
