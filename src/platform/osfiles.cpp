@@ -321,7 +321,7 @@ FileStatus ReplaceFileContent(const FilePath& path, std::string_view bytes) {
         return StatusOf(error);
     }
     auto fail = [&](FileStatus s) {
-        h.Close();
+        if (h.valid()) h.Close();
         DeleteFileW(temp.c_str());
         return s;
     };

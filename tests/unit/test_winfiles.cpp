@@ -103,9 +103,11 @@ TEST_F(TextFiles, DeviceNamesAreNoFiles) {
         EXPECT_EQ(platform::ReadFileBlocks(P(name), [](std::string_view) {}), FileStatus::Failed);
         EXPECT_EQ(platform::AppendToFile(P(name), "x"), FileStatus::Failed);
         EXPECT_FALSE(platform::FileWritable(P(name)));
+        EXPECT_FALSE(SaveLines({"x"}, P(name)));
         LineList lines = {"old"};
         EXPECT_FALSE(LoadLines(lines, P(name)));
     }
+    EXPECT_TRUE(fs::is_empty(Root()));  // no save left a file of its own
 }
 
 TEST_F(TextFiles, TheLockFileIsHiddenAndLetGoWhenTheLockIs) {
