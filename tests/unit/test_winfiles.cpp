@@ -70,12 +70,20 @@ TEST_F(TextFiles, ASaveWaitsForAReaderThatSharesEverything) {
     EXPECT_EQ(Read("f.txt"), "new\r\n");
 }
 
-TEST_F(TextFiles, AReadOnlyFileIsListedAsOneAndLeftAsItIs) {
-    Write("f.txt", "old\r\n");
-    ASSERT_TRUE(SetFileAttributesW(P("f.txt").c_str(), FILE_ATTRIBUTE_READONLY));
-    const auto entries = platform::ListFolder(Root());
-    ASSERT_TRUE(entries && entries->size() == 1);
-    EXPECT_TRUE((*entries)[0].attributes & platform::kAttrReadOnly);
+class Attributes : public TextFiles {
+protected:
+    // Writes the folder's one file, gives it the attributes, and answers what
+    // the folder's listing says of it (0 when it is not listed alone).
+    std::uint32_t MarkedAndListed(DWORD attributes) {
+        Write("f.txt", "old\r\n");
+        if (!SetFileAttributesW(P("f.txt").c_str(), attributes)) return 0;
+        const auto entries = platform::ListFolder(Root());
+        return entries && entries->size() == 1 ? (*entries)[0].attributes : 0;
+    }
+};
+
+TEST_F(Attributes, AReadOnlyFileIsListedAsOneAndLeftAsItIs) {
+    EXPECT_TRUE(MarkedAndListed(FILE_ATTRIBUTE_READONLY) & platform::kAttrReadOnly);
     EXPECT_TRUE(FileExistsNoCase(P("F.TXT")));
     EXPECT_FALSE(SaveLines({"new"}, P("f.txt")));
     EXPECT_FALSE(platform::FileWritable(P("f.txt")));
@@ -83,12 +91,8 @@ TEST_F(TextFiles, AReadOnlyFileIsListedAsOneAndLeftAsItIs) {
     SetFileAttributesW(P("f.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-TEST_F(TextFiles, AHiddenFileCountsAndStaysHiddenWhenSaved) {
-    Write("f.txt", "old\r\n");
-    ASSERT_TRUE(SetFileAttributesW(P("f.txt").c_str(), FILE_ATTRIBUTE_HIDDEN));
-    const auto entries = platform::ListFolder(Root());
-    ASSERT_TRUE(entries && entries->size() == 1);
-    EXPECT_TRUE((*entries)[0].attributes & platform::kAttrHidden);
+TEST_F(Attributes, AHiddenFileCountsAndStaysHiddenWhenSaved) {
+    EXPECT_TRUE(MarkedAndListed(FILE_ATTRIBUTE_HIDDEN) & platform::kAttrHidden);
     EXPECT_TRUE(FileExistsNoCase(P("f.txt")));
     EXPECT_TRUE(SaveLines({"new"}, P("f.txt")));
     EXPECT_EQ(Read("f.txt"), "new\r\n");
