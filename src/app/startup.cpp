@@ -43,8 +43,7 @@ void LoadStandardTexts() {
 }
 
 void ToolboxStartup() {
-    InstallFontSubstitutes();
-    QApplication::setFont(DesignFont(PointsToPixels(8)));
+    UseDesignFonts();
     SetHintHidePause(1000000);
     Randomize();
     platform::SetFailCriticalErrors();

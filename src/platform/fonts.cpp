@@ -1,5 +1,6 @@
 #include "platform/fonts.h"
 
+#include <QGuiApplication>
 #include <QStringList>
 
 int PointsToPixels(int points) {
@@ -17,4 +18,9 @@ void InstallFontSubstitutes() {
     QStringList standIns;
     standIns << QStringLiteral("Liberation Sans") << QStringLiteral("Arimo") << QStringLiteral("DejaVu Sans");
     QFont::insertSubstitutions(QString::fromLatin1(kDesignFace), standIns);
+}
+
+void UseDesignFonts() {
+    InstallFontSubstitutes();
+    QGuiApplication::setFont(DesignFont(PointsToPixels(8)));
 }

@@ -14,3 +14,7 @@ QFont DesignFont(int pixelHeight, bool bold = false);
 
 // Registers the stand-in faces; call once before the first window.
 void InstallFontSubstitutes();
+
+// The stand-ins, and the 8-point design font for every window that names no
+// font of its own: what the program sets up before its first window.
+void UseDesignFonts();

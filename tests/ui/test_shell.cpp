@@ -20,7 +20,6 @@
 #include "toolbox/fotoautor.h"
 #include "game/form2.h"
 #include "platform/application.h"
-#include "platform/fonts.h"
 #include "platform/maskedit.h"
 #include "platform/modal.h"
 #include "platform/vcltimer.h"
@@ -185,13 +184,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    InstallFontSubstitutes();
-    QApplication::setFont(DesignFont(PointsToPixels(8)));
-    Shell tests;
-    return QTest::qExec(&tests, argc, argv);
-}
+int main(int argc, char** argv) { return RunWindowTests<Shell>(argc, argv); }
 
 #include "test_shell.moc"

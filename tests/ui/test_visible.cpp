@@ -288,13 +288,6 @@ private:
     QTemporaryDir files_;
 };
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    InstallFontSubstitutes();
-    QApplication::setFont(DesignFont(PointsToPixels(8)));
-    Visible tests;
-    return QTest::qExec(&tests, argc, argv);
-}
+int main(int argc, char** argv) { return RunWindowTests<Visible>(argc, argv); }
 
 #include "test_visible.moc"

@@ -19,7 +19,6 @@
 #include "help/form4.h"
 #include "platform/application.h"
 #include "platform/fieldlabel.h"
-#include "platform/fonts.h"
 #include "platform/maskedit.h"
 #include "platform/osfiles.h"
 #include "platform/vcltimer.h"
@@ -391,13 +390,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    InstallFontSubstitutes();
-    QApplication::setFont(DesignFont(PointsToPixels(8)));
-    Windows tests;
-    return QTest::qExec(&tests, argc, argv);
-}
+int main(int argc, char** argv) { return RunWindowTests<Windows>(argc, argv); }
 
 #include "test_windows.moc"

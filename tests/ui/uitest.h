@@ -1,17 +1,19 @@
 // What the window tests share: the program's texts as Qt shows them, a key
-// sent to a widget, a step run once a modal window is up, and a folder of
-// its own for each test function's settings and history.
+// sent to a widget, a step run once a modal window is up, a folder of its
+// own for each test function's settings and history, and their main.
 #pragma once
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
 #include <memory>
 
 #include "platform/cp1251.h"
+#include "platform/fonts.h"
 
 inline QString Q(std::string_view cp1251Text) { return cp1251::ToQString(cp1251Text); }
 
@@ -43,3 +45,13 @@ public:
 private:
     std::unique_ptr<QTemporaryDir> dir_;
 };
+
+// A window test's main: an offscreen application with the program's fonts.
+template <class Tests>
+int RunWindowTests(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    UseDesignFonts();
+    Tests tests;
+    return QTest::qExec(&tests, argc, argv);
+}
