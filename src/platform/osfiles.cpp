@@ -60,6 +60,12 @@ std::optional<Text> NameInCp1251(const FilePath& name) {
 
 namespace {
 
+// An empty folder is the current one.
+FilePath OrCurrent(const FilePath& folder) { return folder.empty() ? FilePath(".") : folder; }
+
+// The folder a path stands in.
+FilePath FolderOf(const FilePath& path) { return OrCurrent(path.parent_path()); }
+
 #ifdef _WIN32
 std::uint32_t AttributesOf(const fs::directory_entry& entry, const Text&) {
     const DWORD attrs = GetFileAttributesW(entry.path().c_str());
@@ -82,7 +88,7 @@ std::uint32_t AttributesOf(const fs::directory_entry& entry, const Text& name) {
 
 std::optional<std::vector<FolderEntry>> ListFolder(const FilePath& folder) {
     std::error_code ec;
-    fs::directory_iterator it(folder.empty() ? FilePath(".") : folder, ec);
+    fs::directory_iterator it(OrCurrent(folder), ec);
     if (ec) return std::nullopt;
     std::vector<FolderEntry> entries;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
@@ -269,10 +275,6 @@ Handle NewFileBeside(const FilePath& folder, const FilePath& path, FilePath& tem
     return Handle(INVALID_HANDLE_VALUE);
 }
 
-FilePath FolderOf(const FilePath& path) {
-    return path.has_parent_path() ? path.parent_path() : FilePath(L".");
-}
-
 }  // namespace
 
 FileStatus ReadFileBlocks(const FilePath& path, const std::function<void(std::string_view)>& block) {
@@ -364,7 +366,7 @@ bool CreateEmptyFile(const FilePath& path) {
 
 bool FolderTakesNewFiles(const FilePath& folder) {
     FilePath probe;
-    Handle h = NewFileBeside(folder.empty() ? FilePath(L".") : folder, FilePath(L"kvadriks-probe"), probe,
+    Handle h = NewFileBeside(OrCurrent(folder), FilePath(L"kvadriks-probe"), probe,
                              FILE_FLAG_DELETE_ON_CLOSE);
     return h.valid();
 }
@@ -377,7 +379,7 @@ bool FileWritable(const FilePath& path) {
 
 struct FolderLock::Impl {
     explicit Impl(const FilePath& folder)
-        : file(CreateFileW(((folder.empty() ? FilePath(L".") : folder) / L".kvadriks.lock").c_str(),
+        : file(CreateFileW((OrCurrent(folder) / L".kvadriks.lock").c_str(),
                            GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
                            FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED, nullptr)) {}
     ~Impl() {
@@ -547,7 +549,7 @@ FileStatus ReplaceFileContent(const FilePath& path, std::string_view bytes) {
     // A file its owner made read-only is not ours to replace.
     if (exists && ::access(path.c_str(), W_OK) != 0) return StatusOf(errno);
 
-    const FilePath folder = path.has_parent_path() ? path.parent_path() : FilePath(".");
+    const FilePath folder = FolderOf(path);
     const mode_t mode = exists ? (target.st_mode & 07777) : NewFileMode();
     // A nameless file first: a save cut short by a crash leaves nothing behind.
     Fd fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
@@ -612,7 +614,7 @@ bool CreateEmptyFile(const FilePath& path) {
 }
 
 bool FolderTakesNewFiles(const FilePath& folder) {
-    std::string probe = ((folder.empty() ? FilePath(".") : folder) / ".kvadriks-probe.XXXXXX").string();
+    std::string probe = (OrCurrent(folder) / ".kvadriks-probe.XXXXXX").string();
     const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
     if (fd < 0) return false;
     ::close(fd);
@@ -633,7 +635,7 @@ bool FileWritable(const FilePath& path) {
 // or a dead process could leave in the way.
 struct FolderLock::Impl {
     explicit Impl(const FilePath& folder)
-        : fd(::open((folder.empty() ? FilePath(".") : folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+        : fd(::open(OrCurrent(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
     ~Impl() {
         if (held) ::flock(fd.get(), LOCK_UN);
     }
