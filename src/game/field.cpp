@@ -41,3 +41,14 @@ std::int32_t SquareAt(const SquareList& squares, std::int32_t x, std::int32_t y)
     }
     return -1;
 }
+
+std::size_t RightSquare(const SquareList& squares) {
+    std::size_t best = 0;
+    std::int32_t longest = 0;
+    for (std::size_t i = 0; i < squares.size(); ++i)
+        if (squares[i].DurationMs > longest) {
+            best = i;
+            longest = squares[i].DurationMs;
+        }
+    return best;
+}

@@ -30,3 +30,7 @@ void PaintSquare(FieldCanvas& canvas, const TSquare& square, Color color, std::s
 
 // Index of the first square whose cell holds the point, or -1.
 std::int32_t SquareAt(const SquareList& squares, std::int32_t x, std::int32_t y);
+
+// The right answer: the square lit longest; among equal times the lowest
+// index; 0 when none was lit or there are no squares.
+std::size_t RightSquare(const SquareList& squares);

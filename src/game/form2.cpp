@@ -99,11 +99,7 @@ void TForm2::TraceJudging() const {
     for (const Flash& f : game_->Flashes())
         std::fprintf(stderr, "square %d %d %.3f %.3f\n", f.Index, squares[static_cast<std::size_t>(f.Index)].DurationMs,
                      f.GoneAt - f.ShownAt, f.ShownAt);
-    std::int32_t right = 0;
-    for (std::size_t i = 0; i < squares.size(); ++i)
-        if (squares[i].DurationMs > squares[static_cast<std::size_t>(right)].DurationMs)
-            right = static_cast<std::int32_t>(i);
-    std::fprintf(stderr, "judged %zu %d %d\n", squares.size(), right, game_->ActiveIndex());
+    std::fprintf(stderr, "judged %zu %zu %d\n", squares.size(), RightSquare(squares), game_->ActiveIndex());
     std::fflush(stderr);
 }
 

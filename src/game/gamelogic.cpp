@@ -129,16 +129,8 @@ void GameLogic::Label1MouseMove(std::int32_t x, std::int32_t y) {
 void GameLogic::Label1MouseDown(std::int32_t x, std::int32_t y) {
     if (GameState_ != GameState::Answer) return;
     ActiveIndex_ = SquareAt(Squares_, x, y);
-    std::size_t best = 0;
-    std::int32_t longest = 0;
-    for (std::size_t i = 0; i < Squares_.size(); ++i) {
-        const std::int32_t d = Squares_[i].DurationMs;
-        if (d > longest) {
-            best = i;
-            longest = d;
-        }
-        PaintSquare(canvas_, Squares_[i], clBlue, std::to_string(d));
-    }
+    const std::size_t best = RightSquare(Squares_);
+    for (const TSquare& square : Squares_) PaintSquare(canvas_, square, clBlue, std::to_string(square.DurationMs));
     const TSquare& right = Squares_[best];
     if (static_cast<std::int32_t>(best) == ActiveIndex_) {
         GameState_ = GameState::Victory;
