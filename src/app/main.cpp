@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <memory>
 
+#include "app/commandline.h"
 #include "app/form1.h"
 #include "app/startup.h"
 #include "game/form2.h"
@@ -9,6 +10,10 @@
 #include "settings/form3.h"
 
 int main(int argc, char** argv) {
+    // Read before the application object exists: --help, --version and a
+    // wrong option need no display and leave no file behind.
+    const CommandLineAction action = ReadCommandLine(ArgumentsOf(argc, argv));
+    if (action.mode == StartMode::Print) return PrintAction(action);
     QApplication app(argc, argv);
     SetDesktopIdentity();
     LoadStandardTexts();

@@ -1,0 +1,185 @@
+// The command line as main reads it, before any application object exists:
+// no display, no QCoreApplication in this test program.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "app/commandline.h"
+
+namespace {
+
+// The arguments after the program's name, as the system hands them to main.
+CommandLineAction Read(const std::vector<const char*>& args) {
+    std::vector<std::string> storage = {"kvadriks"};
+    for (const char* a : args) storage.emplace_back(a);
+    std::vector<char*> argv;
+    for (std::string& s : storage) argv.push_back(s.data());
+    return ReadCommandLine(ArgumentsOf(static_cast<int>(argv.size()), argv.data()));
+}
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(at, end - at));
+    }
+    return lines;
+}
+
+constexpr const char* kVersionLine = "kvadriks " KVADRIKS_VERSION;
+constexpr const char* kAboutLine = "Квадрикс — игра на внимательность ко времени: какой квадрат горел дольше?";
+
+struct Case {
+    std::vector<const char*> args;
+    StartMode mode;
+    OutputStream stream;
+    int exitCode;
+    const char* firstLine;  // UTF-8; empty when nothing is printed
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << "kvadriks";
+    for (const char* a : c.args) *os << " [" << a << "]";
+}
+
+}  // namespace
+
+void PrintTo(StartMode mode, std::ostream* os) { *os << (mode == StartMode::Play ? "Play" : "Print"); }
+void PrintTo(OutputStream stream, std::ostream* os) { *os << (stream == OutputStream::Out ? "stdout" : "stderr"); }
+
+namespace {
+
+constexpr StartMode kPlay = StartMode::Play;
+constexpr StartMode kPrint = StartMode::Print;
+constexpr OutputStream kOut = OutputStream::Out;
+constexpr OutputStream kErr = OutputStream::Err;
+
+class CommandLineTable : public testing::TestWithParam<Case> {};
+
+TEST_P(CommandLineTable, ModeStreamExitCodeAndFirstLine) {
+    const Case& c = GetParam();
+    const CommandLineAction action = Read(c.args);
+    EXPECT_EQ(action.mode, c.mode);
+    EXPECT_EQ(action.stream, c.stream);
+    EXPECT_EQ(action.exitCode, c.exitCode);
+    EXPECT_EQ(FirstLine(action.text), c.firstLine);
+    if (c.mode == kPlay) EXPECT_EQ(action.text, "");
+    if (c.mode == kPrint) EXPECT_TRUE(action.text.ends_with('\n'));
+}
+
+// Qt's own options, as QGuiApplication, QApplication and the X11 platform
+// take them: the game starts and Qt finds them in argv.
+INSTANTIATE_TEST_SUITE_P(
+    QtOptions, CommandLineTable,
+    testing::Values(
+        Case{{}, kPlay, kOut, 0, ""}, Case{{"-platform", "offscreen"}, kPlay, kOut, 0, ""},
+        Case{{"--platform", "offscreen"}, kPlay, kOut, 0, ""}, Case{{"-style", "fusion"}, kPlay, kOut, 0, ""},
+        Case{{"-style=fusion"}, kPlay, kOut, 0, ""}, Case{{"-stylesheet", "look.qss"}, kPlay, kOut, 0, ""},
+        Case{{"-stylesheet=look.qss"}, kPlay, kOut, 0, ""}, Case{{"-display", ":1"}, kPlay, kOut, 0, ""},
+        Case{{"-geometry", "640x480+10+10"}, kPlay, kOut, 0, ""}, Case{{"-reverse"}, kPlay, kOut, 0, ""},
+        Case{{"-session", "1a2b_3c"}, kPlay, kOut, 0, ""},
+        Case{{"-qwindowgeometry", "100x100+0+0"}, kPlay, kOut, 0, ""},
+        Case{{"-qwindowtitle", "Квадрикс"}, kPlay, kOut, 0, ""}, Case{{"-qwindowicon", "icon.png"}, kPlay, kOut, 0, ""},
+        Case{{"-platformpluginpath", "/opt/plugins"}, kPlay, kOut, 0, ""},
+        Case{{"-platformtheme", "gtk3"}, kPlay, kOut, 0, ""},
+        Case{{"-plugin", "evdevmouse", "-plugin", "evdevkeyboard"}, kPlay, kOut, 0, ""},
+        Case{{"-widgetcount"}, kPlay, kOut, 0, ""}, Case{{"-name", "kv"}, kPlay, kOut, 0, ""},
+        Case{{"-title", "Игра"}, kPlay, kOut, 0, ""}, Case{{"-icon", "icon.png"}, kPlay, kOut, 0, ""},
+        Case{{"-visual", "0x21"}, kPlay, kOut, 0, ""}, Case{{"-nograb"}, kPlay, kOut, 0, ""},
+        Case{{"-dograb"}, kPlay, kOut, 0, ""}, Case{{"-sync"}, kPlay, kOut, 0, ""},
+        Case{{"-testability"}, kPlay, kOut, 0, ""}, Case{{"-qmljsdebugger=port:1234,block"}, kPlay, kOut, 0, ""},
+        Case{{"-qmljsdebugger", "port:1234"}, kPlay, kOut, 0, ""},
+        // A value is the next argument, whatever it looks like.
+        Case{{"-qwindowtitle", "--help"}, kPlay, kOut, 0, ""}, Case{{"-title", "extra"}, kPlay, kOut, 0, ""},
+        Case{{"-platform", "offscreen", "-style", "fusion", "-reverse"}, kPlay, kOut, 0, ""}));
+
+INSTANTIATE_TEST_SUITE_P(HelpAndVersion, CommandLineTable,
+                         testing::Values(Case{{"--version"}, kPrint, kOut, 0, kVersionLine},
+                                         Case{{"-v"}, kPrint, kOut, 0, kVersionLine},
+                                         Case{{"-version"}, kPrint, kOut, 0, kVersionLine},
+                                         Case{{"-platform", "offscreen", "--version"}, kPrint, kOut, 0, kVersionLine},
+                                         Case{{"--help"}, kPrint, kOut, 0, kAboutLine},
+                                         Case{{"-h"}, kPrint, kOut, 0, kAboutLine},
+                                         Case{{"-help"}, kPrint, kOut, 0, kAboutLine},
+                                         Case{{"--version", "--help"}, kPrint, kOut, 0, kAboutLine},
+                                         Case{{"-v", "-h"}, kPrint, kOut, 0, kAboutLine}));
+
+// Anything else is a mistake, named as it was typed, on one line.
+INSTANTIATE_TEST_SUITE_P(
+    Mistakes, CommandLineTable,
+    testing::Values(
+        Case{{"--bogus"}, kPrint, kErr, 2, "kvadriks: неизвестный параметр «--bogus»"},
+        Case{{"-bogus"}, kPrint, kErr, 2, "kvadriks: неизвестный параметр «-bogus»"},
+        Case{{"-vh"}, kPrint, kErr, 2, "kvadriks: неизвестный параметр «-vh»"},
+        Case{{"-platform", "offscreen", "--bogus=1"}, kPrint, kErr, 2, "kvadriks: неизвестный параметр «--bogus=1»"},
+        Case{{"--help", "--bogus"}, kPrint, kErr, 2, "kvadriks: неизвестный параметр «--bogus»"},
+        Case{{"-title", "--x", "--x=1"}, kPrint, kErr, 2, "kvadriks: неизвестный параметр «--x=1»"},
+        Case{{"--version=2", "--bogus"}, kPrint, kErr, 2, "kvadriks: параметр «--version» указывается без значения"},
+        Case{{"--日本"}, kPrint, kErr, 2, "kvadriks: неизвестный параметр «--日本»"},
+        Case{{"--bo\ngus"}, kPrint, kErr, 2, "kvadriks: неизвестный параметр «--bo?gus»"},
+        Case{{"extra"}, kPrint, kErr, 2, "kvadriks: лишний аргумент «extra»"},
+        Case{{"-platform", "offscreen", "extra"}, kPrint, kErr, 2, "kvadriks: лишний аргумент «extra»"},
+        Case{{"--version", "extra"}, kPrint, kErr, 2, "kvadriks: лишний аргумент «extra»"},
+        Case{{"--", "-v"}, kPrint, kErr, 2, "kvadriks: лишний аргумент «-v»"},
+        Case{{"-"}, kPrint, kErr, 2, "kvadriks: лишний аргумент «-»"},
+        Case{{""}, kPrint, kErr, 2, "kvadriks: лишний аргумент «»"},
+        Case{{"ли\tшний"}, kPrint, kErr, 2, "kvadriks: лишний аргумент «ли?шний»"},
+        Case{{"-platform"}, kPrint, kErr, 2, "kvadriks: после «-platform» нужно значение"},
+        Case{{"-style", "fusion", "--display"}, kPrint, kErr, 2, "kvadriks: после «--display» нужно значение"},
+        Case{{"--version=2"}, kPrint, kErr, 2, "kvadriks: параметр «--version» указывается без значения"},
+        Case{{"-reverse=yes"}, kPrint, kErr, 2, "kvadriks: параметр «-reverse» указывается без значения"}));
+
+// What --help prints: what the program is, then only its own options, each
+// with a Russian description; Qt's options are passed on, not listed.
+TEST(CommandLineHelp, ListsTheProgramsOwnOptionsInRussian) {
+    const CommandLineAction help = Read({"--help"});
+    const QString decoded = QString::fromUtf8(help.text.data(), static_cast<qsizetype>(help.text.size()));
+    EXPECT_EQ(decoded.toUtf8().toStdString(), help.text) << "not UTF-8";
+    std::vector<std::string> optionLines;
+    for (const std::string& line : Lines(help.text)) {
+        const QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+        EXPECT_LE(text.size(), 80) << line;
+        if (text.trimmed().startsWith(u'-')) optionLines.push_back(line);
+    }
+    ASSERT_EQ(optionLines.size(), 2u) << help.text;
+    EXPECT_TRUE(optionLines[0].starts_with("  -h, --help ")) << optionLines[0];
+    EXPECT_TRUE(optionLines[1].starts_with("  -v, --version ")) << optionLines[1];
+    // Each description is Russian and starts in the same column.
+    std::vector<std::size_t> columns;
+    for (const std::string& line : optionLines) {
+        const std::size_t column = line.find_first_not_of(' ', line.find("  ", 2));
+        ASSERT_NE(column, std::string::npos) << line;
+        columns.push_back(column);
+        EXPECT_NE(line.find("выйти", column), std::string::npos) << line;
+    }
+    EXPECT_EQ(columns[0], columns[1]);
+}
+
+// A mistake: its line on the error stream, then the usage that --help shows
+// below the program's description.
+TEST(CommandLineHelp, MistakeIsOneLineThenTheUsage) {
+    const std::string help = Read({"--help"}).text;
+    const std::size_t usage = help.find("Запуск: kvadriks");
+    ASSERT_NE(usage, std::string::npos) << help;
+    for (const std::vector<const char*>& args : {std::vector<const char*>{"--bogus"}, {"extra"}, {"-platform"}}) {
+        const CommandLineAction mistake = Read(args);
+        EXPECT_EQ(mistake.text.substr(mistake.text.find('\n') + 1), help.substr(usage)) << args[0];
+    }
+}
+
+TEST(CommandLine, NoArgumentsAtAllPlays) { EXPECT_EQ(ReadCommandLine({}).mode, StartMode::Play); }
+
+// Everything above ran without an application object, as main reads the
+// command line before it makes one.
+TEST(CommandLine, NeedsNoApplicationObject) {
+    Read({"--help"});
+    EXPECT_EQ(QCoreApplication::instance(), nullptr);
+}
+
+}  // namespace
