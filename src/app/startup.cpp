@@ -14,6 +14,7 @@
 #include "platform/modal.h"
 #include "platform/osfiles.h"
 #include "platform/random.h"
+#include "platform/stopsignals.h"
 #include "platform/vcltimer.h"
 #include "settings/form3.h"
 #include "toolbox/filesplace.h"
@@ -46,7 +47,8 @@ void ToolboxStartup() {
     UseDesignFonts();
     SetHintHidePause(1000000);
     Randomize();
-    platform::SetFailCriticalErrors();
+    platform::ReportFileErrorsAsFailures();
+    platform::QuitOnStopSignals();
     FotoAutor = tFotoAutor::CreateWatcher();
 }
 
@@ -54,12 +56,12 @@ ProgramWindows CreateWindows() {
     SetApplicationTitle("Квадрикс"_w);
     ProgramWindows w{};
     w.Form1 = new TForm1;
-    const FilesPlace place = ChooseFilesPlace(ExeFolder(), UserDataFolder());
-    w.Form2 = new TForm2(nullptr, place.folder);
+    const FilesPlace place = ChooseFilesPlace();
+    w.Form2 = new TForm2(nullptr, place);
     w.Form1->GameWindow = w.Form2;
     // Said once, before the title's time starts, so that no game is played
     // in the belief that it is kept.
-    if (!place.kept) ShowMessageBox(ApplicationTitle(), place.warning);
+    if (!place.warning.empty()) ShowMessageBox(ApplicationTitle(), place.warning);
     w.Form1->Timer1->SetEnabled(true);  // the title's three seconds count from here
     w.Form3 = new TForm3(w.Form2->Store());
     w.Form4 = new TForm4;

@@ -20,7 +20,8 @@ void SetDesktopIdentity();
 // Qt's own Russian texts for what its widgets show by themselves (the edit
 // fields' menus); the program's own texts are its own.
 void LoadStandardTexts();
-// Hint pause, the random generator seeded once, the error mode, the watcher.
+// Hint pause, the random generator seeded once, file errors reported as
+// failed calls, the stop signals, the watcher.
 void ToolboxStartup();
 // Sets the title and creates the windows; the caller shows Form1 and runs the loop.
 ProgramWindows CreateWindows();

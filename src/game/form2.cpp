@@ -31,7 +31,7 @@ QAction* AddItem(QMenu* menu, std::string_view caption, QKeySequence key, std::f
 }
 }  // namespace
 
-TForm2::TForm2(QWidget* parent, platform::FilePath filesFolder) : QMainWindow(parent) {
+TForm2::TForm2(QWidget* parent, const FilesPlace& place) : QMainWindow(parent) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     auto* client = new QWidget(this);
@@ -57,14 +57,14 @@ TForm2::TForm2(QWidget* parent, platform::FilePath filesFolder) : QMainWindow(pa
 
     trace_ = qEnvironmentVariableIntValue("KVADRIKS_TRACE") != 0;
     Timer1 = new VclTimer(this, 100, true);
-    FormCreate(filesFolder.empty() ? ExeFolder() : filesFolder);
+    FormCreate(place);
 }
 
 TForm2::~TForm2() = default;
 
-void TForm2::FormCreate(const platform::FilePath& filesFolder) {
+void TForm2::FormCreate(const FilesPlace& place) {
     setWindowTitle(cp1251::ToQString(ApplicationTitle()));
-    store_.Load(filesFolder);
+    store_.Load(place);
     SetCaption(Label2, "Нет имени игрока!"_w);
     SetCaption(Label3, "");
     GameHost& host = *this;

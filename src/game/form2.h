@@ -16,9 +16,9 @@ class VclTimer;
 
 class TForm2 final : public QMainWindow, private GameHost {
 public:
-    // The settings and history files live in filesFolder (the program's own
-    // folder when none is given).
-    explicit TForm2(QWidget* parent = nullptr, platform::FilePath filesFolder = {});
+    // The settings and history files live in the place chosen at start.
+    TForm2(QWidget* parent, const FilesPlace& place);
+    TForm2(QWidget* parent, const platform::FilePath& filesFolder) : TForm2(parent, FilesPlace{filesFolder, {}, {}}) {}
     ~TForm2() override;
 
     // The dialogs the menu opens; set once all windows exist.
@@ -38,7 +38,7 @@ public:
     void N14Click();
 
 private:
-    void FormCreate(const platform::FilePath& filesFolder);
+    void FormCreate(const FilesPlace& place);
     void TraceJudging() const;
     // GameHost
     bool Visible() const override { return isVisible(); }

@@ -24,6 +24,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #endif
 
@@ -63,9 +65,6 @@ namespace {
 // An empty folder is the current one.
 FilePath OrCurrent(const FilePath& folder) { return folder.empty() ? FilePath(".") : folder; }
 
-// The folder a path stands in.
-FilePath FolderOf(const FilePath& path) { return OrCurrent(path.parent_path()); }
-
 #ifdef _WIN32
 std::uint32_t AttributesOf(const fs::directory_entry& entry, const Text&) {
     const DWORD attrs = GetFileAttributesW(entry.path().c_str());
@@ -101,6 +100,8 @@ std::optional<std::vector<FolderEntry>> ListFolder(const FilePath& folder) {
     }
     return entries;
 }
+
+FilePath FolderOf(const FilePath& path) { return OrCurrent(path.parent_path()); }
 
 bool SetCurrentFolder(const FilePath& folder) {
     std::error_code ec;
@@ -359,6 +360,38 @@ FileStatus AppendToFile(const FilePath& path, std::string_view bytes) {
     return h.Close() ? FileStatus::Done : LastStatus();
 }
 
+FileStatus CopyToNewFile(const FilePath& from, const FilePath& to) {
+    Handle in = OpenFile(from, GENERIC_READ, kShareAll);
+    if (!in.valid()) return LastStatus();
+    FilePath temp;
+    Handle out = NewFileBeside(FolderOf(to), to, temp, 0);
+    if (!out.valid()) return LastStatus();
+    auto fail = [&](FileStatus s) {
+        if (out.valid()) out.Close();
+        DeleteFileW(temp.c_str());
+        return s;
+    };
+    std::vector<char> buffer(kReadBlock);
+    std::uint64_t at = 0;
+    for (;;) {
+        DWORD n = 0;
+        if (!ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr)) return fail(LastStatus());
+        if (n == 0) break;
+        if (const FileStatus s = WriteAll(out.get(), std::string_view(buffer.data(), n), at); s != FileStatus::Done)
+            return fail(s);
+        at += n;
+    }
+    if (const FileStatus s = Sync(out.get()); s != FileStatus::Done) return fail(s);
+    if (!out.Close()) return fail(LastStatus());
+    // Without MOVEFILE_REPLACE_EXISTING: whatever stands under the name stays.
+    if (!MoveFileExW(temp.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        DeleteFileW(temp.c_str());
+        return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? FileStatus::Failed : StatusOf(error);
+    }
+    return FileStatus::Done;
+}
+
 bool CreateEmptyFile(const FilePath& path) {
     Handle h(CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     return h.valid();
@@ -374,6 +407,11 @@ bool FolderTakesNewFiles(const FilePath& folder) {
 bool FileWritable(const FilePath& path) {
     Handle h = OpenFile(path, GENERIC_WRITE, kShareAll);
     // Another program holding it now does not make it ours any less.
+    return h.valid() || GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+bool FileReadable(const FilePath& path) {
+    Handle h = OpenFile(path, GENERIC_READ, kShareAll);
     return h.valid() || GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
@@ -585,7 +623,63 @@ FileStatus ReplaceFileContent(const FilePath& path, std::string_view bytes) {
         named = true;
     }
     if (!fd.Close()) return fail(StatusOf(errno));
-    if (::rename(temp.c_str(), path.c_str()) != 0) return fail(StatusOf(errno));
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int renameError = errno;
+        fail(FileStatus::Failed);
+        // A folder that lets us add a file but not replace this one (a
+        // sticky folder shared with the file's owner): the file itself may
+        // still be ours to write.
+        if (exists && (renameError == EPERM || renameError == EACCES)) return RewriteInPlace(path, bytes);
+        return StatusOf(renameError);
+    }
+    return FileStatus::Done;
+}
+
+// Linux: O_TMPFILE and /proc/self/fd give the copy its name only when it is
+// whole; renameat2 with RENAME_NOREPLACE where the file system has no
+// nameless files.
+FileStatus CopyToNewFile(const FilePath& from, const FilePath& to) {
+    Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!in.valid()) return StatusOf(errno);
+    struct stat st {};
+    if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return FileStatus::Failed;
+
+    const FilePath folder = FolderOf(to);
+    Fd out(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    const bool nameless = out.valid();
+    std::string temp = HiddenBeside(folder, to, ".XXXXXX");
+    if (!nameless) {
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return StatusOf(errno);
+        out = Fd(::mkostemp(temp.data(), O_CLOEXEC));
+        if (!out.valid()) return StatusOf(errno);
+    }
+    auto fail = [&](FileStatus s) {
+        if (!nameless) ::unlink(temp.c_str());
+        return s;
+    };
+    (void)::fchmod(out.get(), NewFileMode());
+    std::vector<char> buffer(kReadBlock);
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(StatusOf(errno));
+        }
+        if (n == 0) break;
+        const std::string_view block(buffer.data(), static_cast<std::size_t>(n));
+        if (const FileStatus s = WriteAll(out.get(), block, at); s != FileStatus::Done) return fail(s);
+        at += n;
+    }
+    if (const FileStatus s = Sync(out.get()); s != FileStatus::Done) return fail(s);
+    if (nameless) {
+        // linkat never replaces: EEXIST when something stands there.
+        const std::string self = "/proc/self/fd/" + std::to_string(out.get());
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0) return StatusOf(errno);
+        return out.Close() ? FileStatus::Done : StatusOf(errno);
+    }
+    if (!out.Close()) return fail(StatusOf(errno));
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) return fail(StatusOf(errno));
     return FileStatus::Done;
 }
 
@@ -622,14 +716,19 @@ bool FolderTakesNewFiles(const FilePath& folder) {
     return true;
 }
 
-bool FileWritable(const FilePath& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
+namespace {
+
+bool OpensAsRegularFile(const FilePath& path, int flags) {
+    const Fd fd(::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK));
     struct stat st {};
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
-    return regular;
+    return fd.valid() && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
 }
+
+}  // namespace
+
+bool FileWritable(const FilePath& path) { return OpensAsRegularFile(path, O_WRONLY); }
+
+bool FileReadable(const FilePath& path) { return OpensAsRegularFile(path, O_RDONLY); }
 
 // flock() on the folder itself: there is no lock file that a link, a folder
 // or a dead process could leave in the way.
@@ -681,9 +780,11 @@ void SleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-void SetFailCriticalErrors() {
+void ReportFileErrorsAsFailures() {
 #ifdef _WIN32
     SetErrorMode(SEM_FAILCRITICALERRORS);
+#else
+    std::signal(SIGXFSZ, SIG_IGN);
 #endif
 }
 

@@ -56,7 +56,13 @@ std::optional<std::vector<FolderEntry>> ListFolder(const FilePath& folder);
 
 bool SetCurrentFolder(const FilePath& folder);
 
-// The full path of the running program file.
+// The folder a path stands in: its parent, or the current folder for a bare
+// name, which is where the system itself looks for it. The program's own
+// paths always name their folder.
+FilePath FolderOf(const FilePath& path);
+
+// The full path of the running program file; empty when the system cannot
+// name it (on Linux a folder deeper than the system's longest path).
 FilePath ProgramFile();
 
 // True when anything at all stands under the path, a dangling link included.
@@ -90,6 +96,13 @@ std::optional<char> LastByte(const FilePath& path);
 // old content as it was. Every write is checked.
 FileStatus ReplaceFileContent(const FilePath& path, std::string_view bytes);
 
+// Puts a copy of one file under a name where nothing stands yet, streamed
+// in blocks whatever its size. The copy is whole or not there at all: it is
+// written under no name (or a hidden one) and gets its own name only when
+// every byte is on the disk. Never replaces anything: Failed when something
+// already stands under the name.
+FileStatus CopyToNewFile(const FilePath& from, const FilePath& to);
+
 // Adds the bytes at the end of the file, in place; on failure the file is
 // cut back to its old length.
 FileStatus AppendToFile(const FilePath& path, std::string_view bytes);
@@ -101,6 +114,8 @@ bool CreateEmptyFile(const FilePath& path);
 bool FolderTakesNewFiles(const FilePath& folder);
 // True when the file exists and may be opened for writing.
 bool FileWritable(const FilePath& path);
+// True when the file exists and may be opened for reading.
+bool FileReadable(const FilePath& path);
 
 // Serialises the read-modify-write of the files in one folder between
 // processes; the system lets go of it when a process dies. Where the system
@@ -134,8 +149,10 @@ inline constexpr int kFileAttempts = 300;
 
 void SleepMs(int ms);
 
-// Asks the system to report a drive that is not ready as a failed call
-// instead of a box of its own.
-void SetFailCriticalErrors();
+// Asks the system to report a file error as a failed call instead of acting
+// on its own: on Windows no box for a drive that is not ready, on POSIX no
+// end of the program when a file would outgrow the size limit (SIGXFSZ);
+// the write fails with EFBIG instead, which does not clear by waiting.
+void ReportFileErrorsAsFailures();
 
 }  // namespace platform

@@ -41,7 +41,23 @@ void SettingsStore::Load(const FilePath& folder) {
 
     const FilePath historyPath = folder / platform::OsName(HistoryFileName());
     History.SetPath(EnsureFile(historyPath).value_or(historyPath));
+    TakeValues();
+}
 
+void SettingsStore::Load(const FilesPlace& place) {
+    if (place.Kept()) {
+        Load(place.folder);
+        return;
+    }
+    SettingsPath.clear();
+    SettingsLines.clear();
+    if (!place.readFrom.empty()) LoadLines(SettingsLines, place.readFrom / platform::OsName(SettingsFileName()));
+    RebuildSettingsLines(SettingsLines);
+    History.SetPath({});
+    TakeValues();
+}
+
+void SettingsStore::TakeValues() {
     Values.SquareCount = StoredValue(SettingsLines, kCountKey, kCountDefault, kPlayableSquareCount);
     Values.MinShowMs = StoredValue(SettingsLines, kMinShowKey, kMinShowDefault, kPlayableMs);
     Values.GapMs = StoredValue(SettingsLines, kGapKey, kGapDefault, kPlayableMs);
@@ -57,6 +73,6 @@ void SettingsStore::Apply(const std::array<Text, 3>& typed) {
     WriteKey(SettingsLines, kCountKey, std::to_string(Values.SquareCount));
     WriteKey(SettingsLines, kMinShowKey, std::to_string(Values.MinShowMs));
     WriteKey(SettingsLines, kGapKey, std::to_string(Values.GapMs));
-    SaveLines(SettingsLines, SettingsPath);
+    if (!SettingsPath.empty()) SaveLines(SettingsLines, SettingsPath);
     History.Add(SettingsLine(Values.SquareCount, Values.MinShowMs, Values.GapMs));
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "toolbox/filesplace.h"
 #include "toolbox/historylog.h"
 #include "toolbox/linelist.h"
 
@@ -34,14 +35,22 @@ public:
     // play takes its default. A settings file that is there but cannot be
     // read is left as it is.
     void Load(const FilePath& folder);
+    // The same in the chosen place. Where nothing can be kept, the settings
+    // found are played as read, and nothing is written: no settings file, no
+    // history line.
+    void Load(const FilesPlace& place);
 
     // Converts the three typed texts, clamps them, keeps them, writes the
     // settings file and logs the change. Throws EConvertError, changing
-    // nothing, when a text's digits do not fit in 64 bits.
+    // nothing, when a text's digits do not fit in 64 bits. Where nothing is
+    // kept, the values hold for this run only.
     void Apply(const std::array<Text, 3>& typed);
 
     FilePath SettingsPath;
     LineList SettingsLines;
     HistoryLog History;
     Settings Values;
+
+private:
+    void TakeValues();
 };

@@ -1,26 +1,42 @@
 // Where the settings and the history live. Beside the program, as a portable
-// copy has always kept them, when they can be kept there; otherwise in the
-// player's own data folder, chosen once at start for both files.
+// copy has always kept them, when they can be kept there; in the player's
+// own data folder for an installed copy or where the program's folder cannot
+// keep them. Chosen once at start for both files.
 #pragma once
 
 #include "platform/osfiles.h"
 
 struct FilesPlace {
+    // Where both files are kept; empty when nothing can be kept this run.
     platform::FilePath folder;
-    // False when neither place can keep the files: the game is played all
-    // the same, and Warning tells the player once why nothing is kept.
-    bool kept = true;
-    Text warning;  // Windows-1251, empty when kept
+    // When nothing is kept: the folder whose settings file is played this
+    // run, read and never written (the files beside the program, or an
+    // earlier copy). Empty when there is none.
+    platform::FilePath readFrom;
+    // Windows-1251; what the player is told once, empty when all is well.
+    Text warning;
+
+    bool Kept() const { return !folder.empty(); }
 };
 
-// Beside the program when a file can be made there, or when both files are
-// there and can be written; otherwise the user's folder, made if need be,
-// with a copy of the files found beside the program (only once: a copy
-// already there is never written over, and the originals are never touched).
-FilesPlace ChooseFilesPlace(const platform::FilePath& programFolder, const platform::FilePath& userFolder);
+// An installed copy: the program in <prefix>/games or <prefix>/bin, with the
+// program's desktop entry in <prefix>/share/applications. Such a copy keeps
+// its files in the player's data folder, whoever runs it.
+bool InstalledCopy(const platform::FilePath& programFolder);
 
-// The per-user data folder of this program (on Linux ~/.local/share/kvadriks).
-platform::FilePath UserDataFolder();
+// Beside the program when it is a portable copy and each file there can be
+// saved (a file that stands there may be written, one that does not may be
+// made); otherwise in the user's folder, made if need be, with a copy of
+// the files found beside the program. A copy is whole or not there: a copy
+// that cannot be made now keeps nothing this run, plays the settings found
+// beside the program and is tried again at the next start. A copy already
+// there is never written over, and the originals are never touched.
+// A folder that is empty or relative counts as unknown, never as the
+// current folder.
+FilesPlace ChooseFilesPlace(const platform::FilePath& programFolder, const platform::FilePath& userFolder,
+                            bool installed);
+// The same for the running program.
+FilesPlace ChooseFilesPlace();
 
 Text SettingsFileName();
 Text HistoryFileName();

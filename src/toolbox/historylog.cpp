@@ -1,19 +1,42 @@
 #include "toolbox/historylog.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 namespace {
 constexpr int kRetryPeriodMs = 20;
 constexpr int kRetryWaitMs = 10;
+
+// Every log alive, for the exit handler. Never destroyed, so that it is
+// still there when the handler runs.
+std::vector<HistoryLog*>& LivingLogs() {
+    static auto* logs = new std::vector<HistoryLog*>;
+    return *logs;
+}
+
+void FlushLivingLogs() {
+    for (HistoryLog* log : LivingLogs()) log->Flush();
+}
 }  // namespace
 
 HistoryLog::HistoryLog() {
     retry_.setSingleShot(true);
     retry_.setInterval(kRetryPeriodMs);
     QObject::connect(&retry_, &QTimer::timeout, [this] { TryWaiting(kRetryWaitMs); });
+    static const bool handlerSet = std::atexit(FlushLivingLogs) == 0;
+    (void)handlerSet;
+    LivingLogs().push_back(this);
 }
 
-HistoryLog::~HistoryLog() { Flush(); }
+HistoryLog::~HistoryLog() {
+    Flush();
+    auto& logs = LivingLogs();
+    logs.erase(std::remove(logs.begin(), logs.end(), this), logs.end());
+}
 
 void HistoryLog::Add(std::string_view line) {
+    if (path_.empty()) return;
     waiting_.emplace_back(line);
     TryWaiting(kMomentMs);
 }

@@ -12,11 +12,14 @@
 class HistoryLog {
 public:
     HistoryLog();
-    // Whatever still waits is written before the program goes.
+    // Whatever still waits is written before the program goes: when the log
+    // is destroyed, and when the program ends by exit() without unwinding
+    // (Qt does so when the display connection breaks).
     ~HistoryLog();
     HistoryLog(const HistoryLog&) = delete;
     HistoryLog& operator=(const HistoryLog&) = delete;
 
+    // Without a path nothing is kept: lines are dropped.
     void SetPath(const FilePath& path) { path_ = path; }
     const FilePath& Path() const { return path_; }
 

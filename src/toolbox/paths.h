@@ -1,19 +1,11 @@
-// Path and text helpers shared by the whole program. All of them work on
-// Windows-1251 bytes; "\" and "/" both separate the parts of a path.
+// The program's folder and the text helpers shared by the whole program,
+// which work on Windows-1251 bytes.
 #pragma once
 
 #include "platform/osfiles.h"
 
-struct PathParts {
-    Text folder, name, extension;
-};
-
-PathParts SplitPath(std::string_view path);
-// The folder of a path, without a trailing separator.
-Text FolderOf(std::string_view path);
-// The file name with its extension; trailing dots go when there is no extension.
-Text FileNameOf(std::string_view path);
-// The running program's folder, as the system spells it.
+// The running program's folder, as the system spells it; empty when the
+// system cannot name it. Never the current folder in its place.
 platform::FilePath ExeFolder();
 
 // Lower-cases A-Z and А-Я only: Ё and the other letters of 0x80-0xBF stay.

@@ -21,14 +21,6 @@ constexpr std::array<std::uint32_t, 38> kFileAttributeSets = {
     0x2820, 0x2821, 0x2822,                                                                 // all three
 };
 
-// A path without a folder stands in the root folder of the current drive.
-FilePath FolderPart(const FilePath& path) {
-    if (path.has_parent_path()) return path.parent_path();
-    std::error_code ec;
-    const FilePath root = std::filesystem::current_path(ec).root_path();
-    return root.empty() ? FilePath("/") : root;
-}
-
 using Entries = std::vector<platform::FolderEntry>;
 
 const platform::FolderEntry* FindEntry(const Entries& entries, const FilePath& name, bool filesOnly) {
@@ -51,7 +43,7 @@ bool HeldByNonFile(const std::optional<Entries>& entries, const FilePath& path) 
 // link keeps pointing at its target. None when what stands under the name
 // is no file.
 std::optional<FilePath> WriteTarget(const FilePath& path) {
-    const FilePath folder = FolderPart(path);
+    const FilePath folder = platform::FolderOf(path);
     const auto entries = platform::ListFolder(folder);
     if (HeldByNonFile(entries, path)) return std::nullopt;
     FilePath target = path;
@@ -100,7 +92,7 @@ bool CountsAsFile(std::uint32_t attributes) {
 }
 
 std::optional<FilePath> LocateFileNoCase(const FilePath& path) {
-    const FilePath folder = FolderPart(path);
+    const FilePath folder = platform::FolderOf(path);
     if (!platform::SetCurrentFolder(folder)) return std::nullopt;
     const auto entries = platform::ListFolder(FilePath());
     if (!entries) return std::nullopt;
@@ -111,7 +103,7 @@ std::optional<FilePath> LocateFileNoCase(const FilePath& path) {
 
 bool FileExistsNoCase(const FilePath& path) { return LocateFileNoCase(path).has_value(); }
 
-bool OccupiedByNonFile(const FilePath& path) { return HeldByNonFile(platform::ListFolder(FolderPart(path)), path); }
+bool OccupiedByNonFile(const FilePath& path) { return HeldByNonFile(platform::ListFolder(platform::FolderOf(path)), path); }
 
 std::optional<FilePath> EnsureFile(const FilePath& path) {
     if (std::optional<FilePath> found = LocateFileNoCase(path)) return found;
@@ -139,9 +131,8 @@ bool SaveLines(const LineList& lines, const FilePath& path) {
     return target && Replace(*target, text);
 }
 
-bool CopyWholeFile(const FilePath& from, const FilePath& to) {
-    const std::optional<Text> bytes = ReadFile(from, true);
-    return bytes && Replace(to, *bytes);
+bool CopyToNewFile(const FilePath& from, const FilePath& to) {
+    return platform::RetryFileCall([&] { return platform::CopyToNewFile(from, to); }) == FileStatus::Done;
 }
 
 bool AppendLineUnlessBusy(const FilePath& path, std::string_view line, int waitMs) {
@@ -149,7 +140,7 @@ bool AppendLineUnlessBusy(const FilePath& path, std::string_view line, int waitM
     if (!found) return true;  // nothing that can hold lines stands there
     const FilePath file = platform::ResolveLinks(*found);
 
-    platform::FolderLock lock(FolderPart(file));
+    platform::FolderLock lock(platform::FolderOf(file));
     if (lock.Acquire(waitMs) == platform::FolderLock::State::Busy) return false;
 
     Text added = Text(line) + Text(kCrLf);

@@ -40,9 +40,9 @@ bool LoadLines(LineList& lines, const FilePath& path);
 // is no file.
 bool SaveLines(const LineList& lines, const FilePath& path);
 
-// Puts every byte of one file into another, which is made or replaced as
-// SaveLines replaces a file; false when either could not be done.
-bool CopyWholeFile(const FilePath& from, const FilePath& to);
+// Copies a file of any size under a name where nothing stands yet; the copy
+// is whole or not there. False when it could not be made.
+bool CopyToNewFile(const FilePath& from, const FilePath& to);
 
 // Adds one line at the end of a text file; every break of the file becomes
 // CR LF. Never loses what the file held. Appends of several processes to

@@ -181,6 +181,48 @@ TEST_F(Store, AFolderWindows1251CannotSpellKeepsItsName) {
               Text("   Параметры: Count = 7; minSek = 300; interv = 300\r\n"_w).size());
 }
 
+// Where nothing can be kept: the settings found are played, nothing is written anywhere.
+TEST_F(Store, ARunThatKeepsNothingWritesNothing) {
+    Write("Программа.ini"_w, SettingsFile("9", "400", "500"));
+    const fs::path elsewhere = Folder() / "cwd";
+    fs::create_directory(elsewhere);
+    fs::current_path(elsewhere);
+    store.Load(FilesPlace{{}, Folder(), "warning"});
+    EXPECT_EQ(store.Values.SquareCount, 9);
+    store.Apply({"7", "300", "300"});
+    store.History.Add("   Победа!"_w);
+    EXPECT_EQ(store.Values.SquareCount, 7);  // for this run
+    EXPECT_EQ(Read("Программа.ini"_w), SettingsFile("9", "400", "500"));
+    EXPECT_FALSE(fs::exists(Os("История.txt"_w)));
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
+TEST(FilesPlaceWarning, NamesTheFoldersThatWereTried) {
+    const struct {
+        const char* program;
+        const char* user;
+        std::string_view text;
+    } table[] = {
+        {"/proc/kvadriks-game", "/proc/kvadriks-user",
+         "История игр и параметры не будут сохраняться: в папку программы (/proc/kvadriks-game) и в папку "
+         "пользователя (/proc/kvadriks-user) нельзя записывать."_w},
+        {"", "/proc/kvadriks-user",
+         "История игр и параметры не будут сохраняться: папку программы не удалось определить, а в папку "
+         "пользователя (/proc/kvadriks-user) нельзя записывать."_w},
+        {"/proc/kvadriks-game", "relative",
+         "История игр и параметры не будут сохраняться: в папку программы (/proc/kvadriks-game) нельзя записывать, "
+         "а папку пользователя не удалось определить."_w},
+        {"", "",
+         "История игр и параметры не будут сохраняться: не удалось определить ни папку программы, ни папку "
+         "пользователя."_w},
+    };
+    for (const auto& row : table) {
+        const FilesPlace place = ChooseFilesPlace(row.program, row.user, false);
+        EXPECT_FALSE(place.Kept());
+        EXPECT_EQ(place.warning, row.text) << row.program << " " << row.user;
+    }
+}
+
 // Lines that cannot be written now wait, in order, without holding up the window.
 class History : public Store {
 protected:

@@ -7,13 +7,14 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <csignal>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/random.h"
+#include "platform/stopsignals.h"
 #include "settings/settingsstore.h"
 #include "toolbox/filesplace.h"
 #include "toolbox/paths.h"
@@ -33,9 +34,9 @@ void BecomeNobody() {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::exit(3);
 }
 
-// Every write past the limit fails, as on a full disk.
+// Every write past the limit fails, as on a full disk. The process reports
+// it as the program does, by ReportFileErrorsAsFailures.
 void LimitFileSize(const char* bytes) {
-    std::signal(SIGXFSZ, SIG_IGN);
     const auto n = static_cast<rlim_t>(std::strtoull(bytes, nullptr, 10));
     const rlimit limit{n, n};
     ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     }
     if (args.size() < 2) return 2;
     Randomize();
+    platform::ReportFileErrorsAsFailures();
     const std::string& mode = args[0];
     const FilePath path = args[1];
 
@@ -80,21 +82,45 @@ int main(int argc, char** argv) {
         platform::FolderLock lock(path);
         if (lock.Acquire(-1) != platform::FolderLock::State::Held) return 4;
         std::ofstream(args[2]) << "held";
-        platform::SleepMs(std::atoi(args[3].c_str()));
+        // A number of milliseconds, or a file whose coming ends the wait.
+        if (std::isdigit(static_cast<unsigned char>(args[3][0]))) {
+            platform::SleepMs(std::atoi(args[3].c_str()));
+        } else {
+            while (!platform::EntryExists(args[3])) platform::SleepMs(5);
+        }
         return 0;
     }
-    if (mode == "start-here") {  // loads the files beside this program and logs a line
+    if (mode == "start-here") {  // starts as the program does and logs a line where it keeps its files
         QCoreApplication app(argc, argv);
         SettingsStore store;
-        store.Load(ExeFolder());
+        store.Load(ChooseFilesPlace());
         store.History.Add("here");
         return 0;
     }
     if (mode == "choose" && args.size() == 3) {  // 20 beside the program, 21 the user's folder, 22 neither
         QCoreApplication app(argc, argv);
-        const FilesPlace place = ChooseFilesPlace(path, args[2]);
-        if (!place.kept) return 22;
+        const FilesPlace place = ChooseFilesPlace(path, args[2], false);
+        if (!place.Kept()) return 22;
         return place.folder == path ? 20 : 21;
+    }
+    if (mode == "play-count" && args.size() == 3) {  // the square count this start plays, as exit code
+        QCoreApplication app(argc, argv);
+        SettingsStore store;
+        store.Load(ChooseFilesPlace(path, args[2], false));
+        return store.Values.SquareCount;
+    }
+    if (mode == "queue-then-run" && args.size() == 3) {
+        // A line that must wait for the folder's turn, then the event loop
+        // as the program runs it, until a stop signal; "exit" instead ends
+        // the program at once by exit(1), as Qt does when the display goes.
+        QCoreApplication app(argc, argv);
+        platform::QuitOnStopSignals();
+        HistoryLog log;
+        log.SetPath(path);
+        log.Add("waited");
+        std::ofstream(path.string() + ".queued") << log.Waiting();
+        if (args[2] == "exit") std::exit(1);
+        return QCoreApplication::exec();
     }
     return 2;
 }

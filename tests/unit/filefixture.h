@@ -10,8 +10,8 @@
 
 #include "folderfixture.h"
 
-// Runs the helper program; its exit code, or -1 when it did not exit.
-inline int RunChild(std::vector<std::string> args, const std::string& program = FILECHILD_PATH) {
+// Starts the helper program and goes on.
+inline pid_t StartChild(std::vector<std::string> args, const std::string& program = FILECHILD_PATH) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
@@ -20,10 +20,21 @@ inline int RunChild(std::vector<std::string> args, const std::string& program = 
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
+    return pid;
+}
+
+// The child's exit code, or -1 when it did not exit.
+inline int WaitChild(pid_t pid) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// Runs the helper program; its exit code, or -1 when it did not exit.
+inline int RunChild(std::vector<std::string> args, const std::string& program = FILECHILD_PATH) {
+    return WaitChild(StartChild(std::move(args), program));
+}
+
 
 // The names in a folder of the fixture's (the fixture's own when empty), sorted.
 inline std::vector<std::string> NamesIn(const fs::path& folder) {

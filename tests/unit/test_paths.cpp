@@ -2,43 +2,18 @@
 
 #include "toolbox/paths.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
-struct PathCase {
-    const char* path;
-    const char* folder;
-    const char* name;
-    const char* extension;
-    const char* fileName;
-};
-
-// Test names keep no backslash: the test runner's lists would read it as an escape.
-void PrintTo(const PathCase& c, std::ostream* os) {
-    for (const char* p = c.path; *p; ++p) *os << (*p == '\\' ? '|' : *p);
+// One rule for the folder of a path, everywhere in the file layer.
+TEST(FolderOf, IsTheParentOrTheCurrentFolderForABareName) {
+    const struct {
+        const char* path;
+        const char* folder;
+    } table[] = {{"/games/kvadriks/f.txt", "/games/kvadriks"}, {"/f.txt", "/"}, {"f.txt", "."}, {"a/f.txt", "a"}};
+    for (const auto& row : table) EXPECT_EQ(platform::FolderOf(row.path), fs::path(row.folder)) << row.path;
 }
-
-class SplitPathTable : public testing::TestWithParam<PathCase> {};
-
-TEST_P(SplitPathTable, PartsAndFileName) {
-    const PathCase& c = GetParam();
-    const PathParts parts = SplitPath(c.path);
-    EXPECT_EQ(parts.folder, c.folder);
-    EXPECT_EQ(parts.name, c.name);
-    EXPECT_EQ(parts.extension, c.extension);
-    EXPECT_EQ(FolderOf(c.path), c.folder);
-    EXPECT_EQ(FileNameOf(c.path), c.fileName);
-}
-
-INSTANTIATE_TEST_SUITE_P(Examples, SplitPathTable,
-                         testing::Values(PathCase{R"(C:\Games\Set\notes.txt)", R"(C:\Games\Set)", "notes", "txt", "notes.txt"},
-                                         PathCase{"C:/Games/list", "C:/Games", "list", "", "list"},
-                                         PathCase{R"(D:\Old.dir\readme)", R"(D:\Old.dir)", "readme", "", "readme"},
-                                         PathCase{R"(C:\Games\a.b.c)", R"(C:\Games)", "a.b", "c", "a.b.c"},
-                                         PathCase{R"(C:\Games\name.)", R"(C:\Games)", "name", "", "name"},
-                                         PathCase{R"(C:\Games\a..)", R"(C:\Games)", "a.", "", "a"},
-                                         PathCase{"notes.txt", "", "notes", "txt", "notes.txt"},
-                                         PathCase{R"(C:\Games\)", R"(C:\Games)", "", "", ""},
-                                         PathCase{R"(/tmp\mixed/sep\x.ini)", R"(/tmp\mixed/sep)", "x", "ini", "x.ini"}));
 
 TEST(LowerCp1251, LowersOnlyLatinAndTheMainCyrillicCapitals) {
     for (int b = 0; b < 256; ++b) {

@@ -1,0 +1,26 @@
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+//
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include "platform/datafolder.h"
+
+namespace platform {
+
+FilePath UserDataFolder() {
+    PWSTR local = nullptr;
+    FilePath folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DONT_VERIFY, nullptr, &local)))
+        folder = FilePath(local);
+    CoTaskMemFree(local);
+    if (!folder.is_absolute()) return {};
+    return folder / L"kvadriks";
+}
+
+}  // namespace platform
