@@ -1,13 +1,17 @@
 #include "platform/maskedit.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <algorithm>
+#include <functional>
 
 MaskEdit::MaskEdit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textChanged, this, [this](const QString& now) {
@@ -46,7 +50,6 @@ void MaskEdit::SetEditMask(std::string_view mask) {
             slots_.push_back({false, {}, c, current, {}});
         }
     }
-    setContextMenuPolicy(Masked() ? Qt::NoContextMenu : Qt::DefaultContextMenu);
     Redraw(NextInput(0));
 }
 
@@ -116,17 +119,36 @@ int MaskEdit::NextInput(int from) const {
     return SlotCount();
 }
 
-void MaskEdit::TypeText(const QString& text) {
-    int at = cursorPosition();
-    if (hasSelectedText()) {
-        at = selectionStart();
-        ClearRange(at, at + static_cast<int>(selectedText().size()));
-    }
-    TypeAt(at, text);
+// The first untyped place after the typed text (the end of the field when
+// its last place is typed).
+int MaskEdit::TextEnd() const {
+    int last = -1;
+    for (int i = 0; i < SlotCount(); ++i)
+        if (slots_[static_cast<std::size_t>(i)].input && !slots_[static_cast<std::size_t>(i)].value.isNull()) last = i;
+    return NextInput(last + 1);
 }
 
-void MaskEdit::TypeAt(int at, const QString& text) {
-    at = std::clamp(at, 0, SlotCount());
+// Where the caret stands past the typed text (a click on the blanks, End),
+// it stands at the text's end, as in a field without a mask.
+void MaskEdit::KeepCaretInText() {
+    if (Masked() && !hasSelectedText() && cursorPosition() > TextEnd()) setCursorPosition(TextEnd());
+}
+
+// Typed keys, pastes, the edit menu and input methods enter at the caret,
+// over the selection.
+void MaskEdit::EnterAtCaret(const QString& text) {
+    const int at = hasSelectedText() ? selectionStart() : cursorPosition();
+    ClearSelection();
+    Enter(at, text);
+}
+
+// The one way text enters the field. Each character takes the next place
+// that accepts it, in that place's letter case; text never enters past the
+// first untyped place after the typed text, so that no blanks are left
+// before it and text that arrives at once, wherever it is dropped or
+// clicked in, ends as typing the same characters there one by one does.
+void MaskEdit::Enter(int at, const QString& text) {
+    at = std::clamp(at, 0, TextEnd());
     for (QChar c : text) {
         const int slot = NextInput(at);
         if (slot >= SlotCount()) break;  // every position is taken
@@ -140,6 +162,13 @@ void MaskEdit::TypeAt(int at, const QString& text) {
 
 void MaskEdit::ClearRange(int from, int to) {
     for (int i = std::max(from, 0); i < std::min(to, SlotCount()); ++i) slots_[static_cast<std::size_t>(i)].value = QChar();
+}
+
+void MaskEdit::ClearSelection() {
+    if (!hasSelectedText()) return;
+    const int from = selectionStart();
+    ClearRange(from, from + static_cast<int>(selectedText().size()));
+    Redraw(from);
 }
 
 void MaskEdit::Redraw(int cursor) {
@@ -172,13 +201,11 @@ QString MaskEdit::SlotsText(int from, int to) const {
 void MaskEdit::CopySelection(bool cut) {
     if (!hasSelectedText()) return;
     const int from = selectionStart();
-    const int to = from + static_cast<int>(selectedText().size());
+    // What the field reports of the selection: the blanks past the text are no part of it.
+    const QString copied = SlotsText(from, std::min(from + static_cast<int>(selectedText().size()), TextEnd()));
     // Like a password field, a field with a password character gives nothing away.
-    if (password_.isNull()) QGuiApplication::clipboard()->setText(SlotsText(from, to));
-    if (cut) {
-        ClearRange(from, to);
-        Redraw(from);
-    }
+    if (password_.isNull() && !copied.isEmpty()) QGuiApplication::clipboard()->setText(copied);
+    if (cut) ClearSelection();
 }
 
 // The line edit changed its text on its own: keep what stayed, clear what
@@ -192,7 +219,7 @@ void MaskEdit::TakeForeignChange(const QString& now) {
     while (tail < common - head && before[before.size() - 1 - tail] == now[now.size() - 1 - tail]) ++tail;
     const int from = static_cast<int>(head);
     ClearRange(from, static_cast<int>(before.size() - tail));
-    TypeAt(from, now.mid(head, now.size() - head - tail));
+    Enter(from, now.mid(head, now.size() - head - tail));
 }
 
 void MaskEdit::keyPressEvent(QKeyEvent* e) {
@@ -201,7 +228,7 @@ void MaskEdit::keyPressEvent(QKeyEvent* e) {
         return;
     }
     if (e->matches(QKeySequence::Paste)) {
-        TypeText(QGuiApplication::clipboard()->text());
+        EnterAtCaret(QGuiApplication::clipboard()->text());
         return;
     }
     if (e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Copy)) {
@@ -210,9 +237,7 @@ void MaskEdit::keyPressEvent(QKeyEvent* e) {
     }
     if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete) {
         if (hasSelectedText()) {
-            const int from = selectionStart();
-            ClearRange(from, from + static_cast<int>(selectedText().size()));
-            Redraw(from);
+            ClearSelection();
         } else if (e->key() == Qt::Key_Backspace) {
             int at = std::min(cursorPosition(), SlotCount()) - 1;
             while (at >= 0 && !slots_[static_cast<std::size_t>(at)].input) --at;
@@ -231,11 +256,12 @@ void MaskEdit::keyPressEvent(QKeyEvent* e) {
     const bool printable = !text.isEmpty() && text[0].isPrint() &&
                            !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (printable) {
-        TypeText(text);
+        EnterAtCaret(text);
         return;
     }
     if (e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo)) return;
     QLineEdit::keyPressEvent(e);  // moving, selecting, Enter
+    KeepCaretInText();
 }
 
 void MaskEdit::inputMethodEvent(QInputMethodEvent* e) {
@@ -243,11 +269,17 @@ void MaskEdit::inputMethodEvent(QInputMethodEvent* e) {
         QLineEdit::inputMethodEvent(e);
         return;
     }
-    if (!e->commitString().isEmpty()) TypeText(e->commitString());
+    if (!e->commitString().isEmpty()) EnterAtCaret(e->commitString());
     e->accept();
 }
 
-// A middle click pastes the selection clipboard where it lands.
+void MaskEdit::mousePressEvent(QMouseEvent* e) {
+    QLineEdit::mousePressEvent(e);
+    KeepCaretInText();
+}
+
+// A middle click pastes the selection clipboard where it lands, as in
+// QLineEdit, but through Enter like every other way in.
 void MaskEdit::mouseReleaseEvent(QMouseEvent* e) {
     const QClipboard* clipboard = QGuiApplication::clipboard();
     if (!Masked() || e->button() != Qt::MiddleButton || isReadOnly() || !clipboard->supportsSelection()) {
@@ -255,7 +287,7 @@ void MaskEdit::mouseReleaseEvent(QMouseEvent* e) {
         return;
     }
     deselect();
-    TypeAt(cursorPositionAt(e->position().toPoint()), clipboard->text(QClipboard::Selection));
+    Enter(cursorPositionAt(e->position().toPoint()), clipboard->text(QClipboard::Selection));
     e->accept();
 }
 
@@ -269,8 +301,49 @@ void MaskEdit::dropEvent(QDropEvent* e) {
         return;
     }
     deselect();
-    TypeAt(cursorPositionAt(e->position().toPoint()), e->mimeData()->text());
+    Enter(cursorPositionAt(e->position().toPoint()), e->mimeData()->text());
     // The dragged text stays where it came from, even from this field.
     e->setDropAction(Qt::CopyAction);
     e->accept();
+}
+
+// Qt's own edit menu, in the language of Qt's loaded texts, with each
+// action that changes or takes the text going through the mask as the keys
+// do.
+void MaskEdit::contextMenuEvent(QContextMenuEvent* e) {
+    QMenu* menu = createStandardContextMenu();
+    if (Masked()) RouteMenuThroughMask(menu);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(e->globalPos());
+}
+
+void MaskEdit::RouteMenuThroughMask(QMenu* menu) {
+    // Qt names its actions by its own texts, a tab and the shortcut.
+    const auto is = [](const QAction* a, const char* text) {
+        return a->text().section(u'\t', 0, 0) == QCoreApplication::translate("QLineEdit", text);
+    };
+    const bool givesAway = hasSelectedText() && password_.isNull();
+    const auto route = [this](QAction* a, bool enabled, std::function<void()> act) {
+        QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+        a->setEnabled(enabled);
+        connect(a, &QAction::triggered, this, std::move(act));
+    };
+    for (QAction* a : menu->actions()) {
+        if (is(a, "&Undo") || is(a, "&Redo")) {
+            // The field keeps no history of its places: nothing to undo.
+            delete a;
+        } else if (is(a, "Cu&t")) {
+            route(a, givesAway, [this] { CopySelection(true); });
+        } else if (is(a, "&Copy")) {
+            route(a, givesAway, [this] { CopySelection(false); });
+        } else if (is(a, "&Paste")) {
+            route(a, a->isEnabled(), [this] { EnterAtCaret(QGuiApplication::clipboard()->text()); });
+        } else if (is(a, "Delete")) {
+            route(a, hasSelectedText(), [this] { ClearSelection(); });
+        }
+        // Select all only selects; anything else Qt adds (control characters)
+        // inserts through QLineEdit and so through the mask.
+    }
+    while (!menu->actions().isEmpty() && menu->actions().constFirst()->isSeparator())
+        delete menu->actions().constFirst();
 }

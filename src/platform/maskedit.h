@@ -7,9 +7,11 @@
 // Each position takes one character and typing overwrites; untyped positions
 // show the blank. The text the field reports is what was typed up to the
 // last typed position, with untyped positions before it as spaces.
-// Every way in (keys, both clipboards, drops, input methods, and QLineEdit's
-// own insert and setText) goes through the mask, so the field never shows
-// more positions than the mask has.
+// Every way in (keys, both clipboards, the edit menu, drops, input methods,
+// and QLineEdit's own insert and setText) goes through one function, Enter,
+// so text that arrives at once ends as the same characters typed one by one
+// would: through the mask's places and letter cases, entering no further than
+// the first untyped place after the typed text.
 #pragma once
 
 #include <QLineEdit>
@@ -33,8 +35,10 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void dropEvent(QDropEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     enum class Case { AsTyped, Upper, Lower };
@@ -49,13 +53,17 @@ private:
     bool Masked() const { return !slots_.empty(); }
     int SlotCount() const { return static_cast<int>(slots_.size()); }
     bool Accepts(const Slot& slot, QChar c) const;
-    void TypeText(const QString& text);
-    void TypeAt(int at, const QString& text);
+    void Enter(int at, const QString& text);
+    void EnterAtCaret(const QString& text);
     void ClearRange(int from, int to);
+    void ClearSelection();
     void Redraw(int cursor);
     int NextInput(int from) const;
+    int TextEnd() const;
+    void KeepCaretInText();
     QString SlotsText(int from, int to) const;
     void CopySelection(bool cut);
+    void RouteMenuThroughMask(QMenu* menu);
     void TakeForeignChange(const QString& now);
 
     std::vector<Slot> slots_;

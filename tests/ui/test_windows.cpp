@@ -1,7 +1,10 @@
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -183,6 +186,30 @@ private slots:
         QCOMPARE(cancel, QRect(216 / 2 + 4, ok.y(), 75, 25));
         QCOMPARE(client.height(), ok.bottom() + 1 + 8);
         QVERIFY(ActiveInputDialog == nullptr);
+    }
+
+    // The name prompt's field has the edit menu, and a name pasted from it
+    // is the name as typed, with its capital first.
+    void namePromptPastesFromItsEditMenu() {
+        bool menuShown = false;
+        WhenModal([&](QWidget*) {
+            MaskEdit* field = InputFields.at(0);
+            QGuiApplication::clipboard()->setText(QString::fromUtf8("петров-водкин"));
+            const QPoint onTheBlanks(field->width() / 2, field->height() / 2);
+            QContextMenuEvent click(QContextMenuEvent::Mouse, onTheBlanks, field->mapToGlobal(onTheBlanks));
+            QApplication::sendEvent(field, &click);
+            auto* menu = field->findChild<QMenu*>(QStringLiteral("qt_edit_menu"));
+            menuShown = menu && menu->isVisible();
+            if (menu) {
+                for (QAction* a : menu->actions())
+                    if (a->text().startsWith(QCoreApplication::translate("QLineEdit", "&Paste"))) a->trigger();
+                menu->close();
+            }
+            // Nothing pasted would bring the refusal box up over the prompt.
+            field->FieldText().empty() ? CancelClick() : OkClick();
+        });
+        QCOMPARE(AskName(), Text("Петров-водкин"_w));
+        QVERIFY(menuShown);
     }
 
     void inputDialogWithLongPromptsAndButtons() {
