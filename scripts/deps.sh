@@ -1,14 +1,28 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game and its tests need, where missing.
-# Usage: scripts/deps.sh [play|test]
+# Usage: scripts/deps.sh [play|package|test]
+#   play     build and play the game (the default)
+#   package  also make its Debian package (README, "Установка")
+#   test     everything the tests need, the packaging tools included
 set -euo pipefail
+
+mode=${1:-play}
+case $mode in
+  play | package | test) ;;
+  *) echo "usage: $0 [play|package|test]" >&2; exit 2 ;;
+esac
 
 # libxcb lets the field wait for the display server to show each flash.
 packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev libxcb1-dev fonts-liberation qt6-translations-l10n)
-if [ "${1:-play}" = test ]; then
+if [ "$mode" != play ]; then
+  # cpack's Debian package: dpkg-shlibdeps names the libraries the program
+  # needs, file tells it which installed files are programs.
+  packages+=(dpkg-dev file)
+fi
+if [ "$mode" = test ]; then
   packages+=(libgtest-dev xvfb xdotool x11-utils imagemagick openbox x11-xserver-utils)
-  # The installed tree and the packages: validators, cpack's DEB and lintian.
-  packages+=(desktop-file-utils appstream dpkg-dev file lintian man-db)
+  # The installed tree and the packages: validators and lintian.
+  packages+=(desktop-file-utils appstream lintian man-db)
   # The fuzzers: clang 14 with its libFuzzer and sanitizer runtimes.
   packages+=(clang-14 libclang-rt-14-dev)
   # The Windows cross build of the layers below the windows, run under Wine
