@@ -59,7 +59,7 @@ int main() {
             const double read = MedianMs(5, [&] {
                 LineList lines;
                 SetListText(lines, file);
-                Parse(ReadKey(lines, kCountKey, kCountDefault));
+                Parse(ReadKey(lines, kCountSetting.key, DefaultText(kCountSetting)));
             });
             LineList lines;
             SetListText(lines, file);

@@ -1,17 +1,16 @@
 #!/usr/bin/env bash
 # Fuzzes every target longer than the test command does: MINUTES each (10 by
-# default), from a copy of its corpus. Builds the fuzz build first.
+# default), from a copy of its corpus; or only the targets named (cp1251,
+# keylines ...). The targets are those tests/fuzz/CMakeLists.txt lists.
 # Usage: scripts/fuzz-long.sh [MINUTES] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 minutes=${1:-10}
 shift || true
-CXX=clang++-14 cmake -S . -B build/fuzz -DKVADRIKS_FUZZ=ON -DKVADRIKS_TESTS=OFF -DKVADRIKS_BENCH=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/fuzz -j"$(nproc)" --target fuzzers
-targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(linelist keylines settings cp1251 format maskedit)
-for t in "${targets[@]}"; do
-  echo "== fuzz_$t: $minutes min"
-  (cd build/fuzz && ../../tests/fuzz/run.sh "tests/fuzz/fuzz_$t" "../../tests/fuzz/corpus/$t" $((minutes * 60)))
-done
+cmake --preset fuzz -DKVADRIKS_FUZZ_SECONDS=$((minutes * 60)) >/dev/null
+cmake --build --preset fuzz -j"$(nproc)"
+only=()
+[ $# -eq 0 ] || only=(-R "^fuzz_($(IFS='|'; echo "$*"))\$")
+ctest --preset fuzz "${only[@]}"
+# Back to the short runs of the test command.
+cmake --preset fuzz -DKVADRIKS_FUZZ_SECONDS=5 >/dev/null

@@ -5,13 +5,18 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/cp1251.h"
+#include "platform/cp1251qt.h"
 
 namespace {
 void Check(bool ok) {
     if (!ok) std::abort();
 }
 }  // namespace
+
+// UTF-8 from outside, as a widget would show it.
+Text FromOutside(std::string_view utf8) {
+    return cp1251::FromQString(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -20,13 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString shown = cp1251::ToQString(bytes);
     Check(shown.size() == static_cast<qsizetype>(size));
     Check(cp1251::FromQString(shown) == bytes);
-    Check(cp1251::FromUtf8(cp1251::ToUtf8(bytes)) == bytes);
+    Check(FromOutside(cp1251::ToUtf8(bytes)) == bytes);
     Check(cp1251::FromUtf8Exact(cp1251::ToUtf8(bytes)) == bytes);
     Check(cp1251::FromWideExact(cp1251::ToWide(bytes)) == bytes);
 
     // The same bytes read as UTF-8 from outside: each character the code page
     // lacks becomes one "?", and what comes out goes round again unchanged.
-    const Text fromOutside = cp1251::FromUtf8(bytes);
+    const Text fromOutside = FromOutside(bytes);
     Check(static_cast<qsizetype>(fromOutside.size()) ==
           static_cast<qsizetype>(QString::fromUtf8(bytes.data(), static_cast<qsizetype>(size)).toUcs4().size()));
     Check(cp1251::FromQString(cp1251::ToQString(fromOutside)) == fromOutside);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/cp1251qt.h"
 #include "platform/maskedit.h"
 
 namespace {

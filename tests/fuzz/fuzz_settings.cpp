@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RebuildSettingsLines(lines);
     Check(lines.size() == 4);
     Check(lines[0] == kSettingsHeading);
-    Check(lines[1] == KeyLine(file, kCountKey, kCountDefault));
-    Check(lines[2] == KeyLine(file, kMinShowKey, kMinShowDefault));
-    Check(lines[3] == KeyLine(file, kGapKey, kGapDefault));
+    Check(lines[1] == KeyLine(file, kCountSetting.key, DefaultText(kCountSetting)));
+    Check(lines[2] == KeyLine(file, kMinShowSetting.key, DefaultText(kMinShowSetting)));
+    Check(lines[3] == KeyLine(file, kGapSetting.key, DefaultText(kGapSetting)));
     return 0;
 }

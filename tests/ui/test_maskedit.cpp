@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "app/startup.h"
+#include "platform/cp1251qt.h"
 #include "platform/maskedit.h"
 #include "uitest.h"
 

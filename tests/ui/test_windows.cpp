@@ -21,6 +21,7 @@
 #include "game/form2.h"
 #include "help/form4.h"
 #include "platform/application.h"
+#include "platform/cp1251qt.h"
 #include "platform/fieldlabel.h"
 #include "platform/maskedit.h"
 #include "platform/osfiles.h"

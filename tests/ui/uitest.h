@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/cp1251.h"
+#include "platform/cp1251qt.h"
 #include "platform/fonts.h"
 
 inline QString Q(std::string_view cp1251Text) { return cp1251::ToQString(cp1251Text); }

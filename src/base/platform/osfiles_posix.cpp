@@ -1,0 +1,373 @@
+// The file layer on POSIX systems. Where it is Linux and not POSIX it says
+// so: /proc/self/exe for the program's own path, O_TMPFILE and
+// /proc/self/fd for a file that gets its name only when whole, renameat2.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "platform/osfiles.h"
+#include "platform/osfiles_p.h"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+FilePath OsPath(std::string_view path) {
+    // Both separators count, as they do on Windows.
+    std::string utf8 = cp1251::ToUtf8(path);
+    std::replace(utf8.begin(), utf8.end(), '\\', '/');
+    return FilePath(utf8);
+}
+
+FilePath OsName(std::string_view name) { return FilePath(cp1251::ToUtf8(name)); }
+
+std::optional<Text> NameInCp1251(const FilePath& name) { return cp1251::FromUtf8Exact(name.native()); }
+
+std::uint32_t detail::AttributesOf(const fs::directory_entry& entry, const Text& name) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(entry.path(), ec);  // follows links
+    if (ec || st.type() == fs::file_type::not_found) return kAttrReparsePoint;  // a dangling link
+    const std::uint32_t hidden = !name.empty() && name[0] == '.' ? kAttrHidden : 0;
+    if (st.type() == fs::file_type::directory) return kAttrDirectory | hidden;
+    if (st.type() != fs::file_type::regular) return kAttrDevice;
+    const std::uint32_t readOnly = ::access(entry.path().c_str(), W_OK) == 0 ? 0 : kAttrReadOnly;
+    return kAttrArchive | readOnly | hidden;
+}
+
+// Linux: the kernel names the program's file; a path longer than it can
+// name (a folder deeper than 4,096 bytes) fails, and then nothing is known.
+FilePath ProgramFile() {
+    std::error_code ec;
+    FilePath exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? FilePath() : exe;
+}
+
+namespace {
+
+FileStatus StatusOf(int err) {
+    switch (err) {
+    case EINTR:
+    case EAGAIN:
+    case EBUSY:
+    case ETXTBSY:
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM: return FileStatus::Busy;
+    default: return FileStatus::Failed;
+    }
+}
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    Fd& operator=(Fd&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // Closes now, so that a failure to close can be seen.
+    bool Close() {
+        const int fd = std::exchange(fd_, -1);
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+// Back to the old length after a failed write; if even that fails there is
+// nothing left to try.
+void CutBack(int fd, off_t size) {
+    if (::ftruncate(fd, size) != 0) return;
+}
+
+// Writes every byte from the offset on, in pieces of one block.
+FileStatus WriteAll(int fd, std::string_view bytes, off_t offset) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const std::size_t n = std::min(kReadBlock, bytes.size() - done);
+        const ssize_t w = ::pwrite(fd, bytes.data() + done, n, offset + static_cast<off_t>(done));
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return StatusOf(errno);
+        }
+        done += static_cast<std::size_t>(w);
+    }
+    return FileStatus::Done;
+}
+
+FileStatus Sync(int fd) {
+    while (::fsync(fd) != 0)
+        if (errno != EINTR) return errno == EINVAL || errno == EROFS ? FileStatus::Done : StatusOf(errno);
+    return FileStatus::Done;
+}
+
+// Makes room for the file's new size before anything is overwritten, so
+// that a full disk shows before the old content is touched.
+FileStatus Reserve(int fd, off_t from, off_t length) {
+    const int r = ::posix_fallocate(fd, from, length);
+    if (r == 0 || r == EOPNOTSUPP || r == EINVAL) return FileStatus::Done;  // a file system that cannot reserve
+    return StatusOf(r);
+}
+
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// ".name" plus the suffix, in the folder.
+std::string HiddenBeside(const FilePath& folder, const FilePath& path, std::string_view suffix) {
+    std::string name = ".";
+    name += path.filename().string();
+    name += suffix;
+    return (folder / name).string();
+}
+
+FileStatus RewriteInPlace(const FilePath& path, std::string_view bytes) {
+    Fd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.valid()) return StatusOf(errno);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return FileStatus::Failed;
+    const off_t oldSize = st.st_size;
+    const auto newSize = static_cast<off_t>(bytes.size());
+    if (newSize > oldSize) {
+        if (const FileStatus s = Reserve(fd.get(), 0, newSize); s != FileStatus::Done) {
+            CutBack(fd.get(), oldSize);
+            return s;
+        }
+    }
+    if (const FileStatus s = WriteAll(fd.get(), bytes, 0); s != FileStatus::Done) {
+        if (newSize > oldSize) CutBack(fd.get(), oldSize);
+        return s;
+    }
+    if (newSize < oldSize && ::ftruncate(fd.get(), newSize) != 0) return StatusOf(errno);
+    if (const FileStatus s = Sync(fd.get()); s != FileStatus::Done) return s;
+    return fd.Close() ? FileStatus::Done : StatusOf(errno);
+}
+
+}  // namespace
+
+FileStatus ReadFileBlocks(const FilePath& path, const std::function<void(std::string_view)>& block) {
+    // Non-blocking, so that a pipe put under the name cannot hang the reader.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.valid()) return StatusOf(errno);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return FileStatus::Failed;
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxWholeFile) return FileStatus::Failed;
+    std::vector<char> buffer(kReadBlock);
+    std::uint64_t total = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return StatusOf(errno);
+        }
+        if (n == 0) return FileStatus::Done;
+        total += static_cast<std::uint64_t>(n);
+        if (total > kMaxWholeFile) return FileStatus::Failed;  // it grew while we read it
+        block(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    }
+}
+
+std::optional<char> LastByte(const FilePath& path) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.valid()) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return std::nullopt;
+    char c = 0;
+    if (::pread(fd.get(), &c, 1, st.st_size - 1) != 1) return std::nullopt;
+    return c;
+}
+
+FileStatus ReplaceFileContent(const FilePath& path, std::string_view bytes) {
+    struct stat target {};
+    const bool exists = ::stat(path.c_str(), &target) == 0;
+    if (exists && !S_ISREG(target.st_mode)) return FileStatus::Failed;
+    // A file its owner made read-only is not ours to replace.
+    if (exists && ::access(path.c_str(), W_OK) != 0) return StatusOf(errno);
+
+    const FilePath folder = FolderOf(path);
+    const mode_t mode = exists ? (target.st_mode & 07777) : NewFileMode();
+    // A nameless file first: a save cut short by a crash leaves nothing behind.
+    Fd fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    const int openError = errno;
+    const bool nameless = fd.valid();
+    std::string temp = HiddenBeside(folder, path, ".XXXXXX");
+    if (!nameless) {
+        if (exists && (openError == EACCES || openError == EPERM)) return RewriteInPlace(path, bytes);
+        errno = openError;
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) fd = Fd(::mkostemp(temp.data(), O_CLOEXEC));
+        if (!fd.valid()) {
+            // A folder we may not add to, with a file we may write: rewrite it in place.
+            if (exists && (errno == EACCES || errno == EPERM)) return RewriteInPlace(path, bytes);
+            return StatusOf(errno);
+        }
+    }
+    bool named = !nameless;
+    auto fail = [&](FileStatus s) {
+        if (named) ::unlink(temp.c_str());
+        return s;
+    };
+    (void)::fchmod(fd.get(), mode);
+    if (const FileStatus s = WriteAll(fd.get(), bytes, 0); s != FileStatus::Done) return fail(s);
+    if (const FileStatus s = Sync(fd.get()); s != FileStatus::Done) return fail(s);
+    if (nameless) {
+        // Only a whole file gets a name, and only for the moment of the rename.
+        const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
+        for (int n = 0;; ++n) {
+            temp = HiddenBeside(folder, path, ".new" + std::to_string(::getpid()) + "-" + std::to_string(n));
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+            if (errno != EEXIST || n > 100) return StatusOf(errno);
+        }
+        named = true;
+    }
+    if (!fd.Close()) return fail(StatusOf(errno));
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int renameError = errno;
+        fail(FileStatus::Failed);
+        // A folder that lets us add a file but not replace this one (a
+        // sticky folder shared with the file's owner): the file itself may
+        // still be ours to write.
+        if (exists && (renameError == EPERM || renameError == EACCES)) return RewriteInPlace(path, bytes);
+        return StatusOf(renameError);
+    }
+    return FileStatus::Done;
+}
+
+// Linux: O_TMPFILE and /proc/self/fd give the copy its name only when it is
+// whole; renameat2 with RENAME_NOREPLACE where the file system has no
+// nameless files.
+FileStatus CopyToNewFile(const FilePath& from, const FilePath& to) {
+    Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!in.valid()) return StatusOf(errno);
+    struct stat st {};
+    if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return FileStatus::Failed;
+
+    const FilePath folder = FolderOf(to);
+    Fd out(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    const bool nameless = out.valid();
+    std::string temp = HiddenBeside(folder, to, ".XXXXXX");
+    if (!nameless) {
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return StatusOf(errno);
+        out = Fd(::mkostemp(temp.data(), O_CLOEXEC));
+        if (!out.valid()) return StatusOf(errno);
+    }
+    auto fail = [&](FileStatus s) {
+        if (!nameless) ::unlink(temp.c_str());
+        return s;
+    };
+    (void)::fchmod(out.get(), NewFileMode());
+    std::vector<char> buffer(kReadBlock);
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(StatusOf(errno));
+        }
+        if (n == 0) break;
+        const std::string_view block(buffer.data(), static_cast<std::size_t>(n));
+        if (const FileStatus s = WriteAll(out.get(), block, at); s != FileStatus::Done) return fail(s);
+        at += n;
+    }
+    if (const FileStatus s = Sync(out.get()); s != FileStatus::Done) return fail(s);
+    if (nameless) {
+        // linkat never replaces: EEXIST when something stands there.
+        const std::string self = "/proc/self/fd/" + std::to_string(out.get());
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0) return StatusOf(errno);
+        return out.Close() ? FileStatus::Done : StatusOf(errno);
+    }
+    if (!out.Close()) return fail(StatusOf(errno));
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) return fail(StatusOf(errno));
+    return FileStatus::Done;
+}
+
+FileStatus AppendToFile(const FilePath& path, std::string_view bytes) {
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.valid()) return StatusOf(errno);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return FileStatus::Failed;
+    const off_t oldSize = st.st_size;
+    FileStatus s = Reserve(fd.get(), oldSize, static_cast<off_t>(bytes.size()));
+    if (s == FileStatus::Done) s = WriteAll(fd.get(), bytes, oldSize);
+    if (s == FileStatus::Done) s = Sync(fd.get());
+    if (s != FileStatus::Done) {
+        CutBack(fd.get(), oldSize);
+        return s;
+    }
+    return fd.Close() ? FileStatus::Done : StatusOf(errno);
+}
+
+bool CreateEmptyFile(const FilePath& path) {
+    // O_EXCL: a link under the name, even a dangling one, is never followed.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+bool FolderTakesNewFiles(const FilePath& folder) {
+    std::string probe = (detail::OrCurrent(folder) / ".kvadriks-probe.XXXXXX").string();
+    const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+namespace {
+
+bool OpensAsRegularFile(const FilePath& path, int flags) {
+    const Fd fd(::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK));
+    struct stat st {};
+    return fd.valid() && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+bool FileWritable(const FilePath& path) { return OpensAsRegularFile(path, O_WRONLY); }
+
+bool FileReadable(const FilePath& path) { return OpensAsRegularFile(path, O_RDONLY); }
+
+// flock() on the folder itself: there is no lock file that a link, a folder
+// or a dead process could leave in the way.
+struct FolderLock::Impl {
+    explicit Impl(const FilePath& folder)
+        : fd(::open(detail::OrCurrent(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~Impl() {
+        if (held) ::flock(fd.get(), LOCK_UN);
+    }
+    bool TryLock() { return ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0; }
+    bool Contended() const { return errno == EWOULDBLOCK || errno == EINTR; }
+    bool Usable() const { return fd.valid(); }
+    Fd fd;
+    bool held = false;
+};
+
+
+FolderLock::FolderLock(const FilePath& folder) : impl_(std::make_unique<Impl>(folder)) {}
+
+FolderLock::~FolderLock() = default;
+
+FolderLock::State FolderLock::Acquire(int waitMs) { return detail::WaitForLock(*impl_, waitMs); }
+
+void ReportFileErrorsAsFailures() { std::signal(SIGXFSZ, SIG_IGN); }
+
+}  // namespace platform

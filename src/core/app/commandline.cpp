@@ -1,0 +1,185 @@
+#include "app/commandline.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/cp1251qt.h"
+
+namespace {
+
+constexpr std::string_view kAbout = "Квадрикс — игра на внимательность ко времени: какой квадрат горел дольше?"_w;
+constexpr std::string_view kUsageLine = "Запуск: kvadriks [параметр]"_w;
+constexpr std::string_view kOptionsHeading = "Параметры:"_w;
+constexpr std::string_view kHelpDescription = "показать эту справку и выйти"_w;
+constexpr std::string_view kVersionDescription = "показать версию программы и выйти"_w;
+constexpr std::string_view kPlayNote =
+    "Без параметров открывается окно игры. Стандартные параметры Qt\n"
+    "(-platform, -style, -display и другие) передаются Qt."_w;
+constexpr std::string_view kUnknownOption = "неизвестный параметр «%1»"_w;
+constexpr std::string_view kExtraArgument = "лишний аргумент «%1»"_w;
+constexpr std::string_view kMissingValue = "после «%1» нужно значение"_w;
+constexpr std::string_view kUnexpectedValue = "параметр «%1» указывается без значения"_w;
+constexpr std::string_view kUnreadable = "командная строка не разобрана"_w;
+constexpr std::string_view kCannotWrite = "kvadriks: не удалось вывести текст\n"_w;
+
+// Qt's own options, as Qt 6 takes them from argv (the X11 platform also
+// takes the old X spellings of geometry, title and icon). Accepted here,
+// hidden from the help, and left in argv for the application object; each
+// may also be written with two dashes, as Qt allows.
+struct QtOption {
+    const char* name;
+    bool takesValue;
+};
+constexpr QtOption kQtOptions[] = {
+    // QCoreApplication and QGuiApplication
+    {"qmljsdebugger", true},
+    {"platform", true},
+    {"platformpluginpath", true},
+    {"platformtheme", true},
+    {"plugin", true},
+    {"qwindowgeometry", true},
+    {"qwindowicon", true},
+    {"qwindowtitle", true},
+    {"reverse", false},
+    {"session", true},
+    {"testability", false},
+    // the X11 platform
+    {"display", true},
+    {"geometry", true},
+    {"title", true},
+    {"icon", true},
+    {"name", true},
+    {"visual", true},
+    {"nograb", false},
+    {"dograb", false},
+    // what older X toolkits took; Qt lets it pass
+    {"sync", false},
+    // QApplication
+    {"style", true},
+    {"stylesheet", true},
+    {"widgetcount", false},
+};
+
+QString Q(std::string_view text) { return cp1251::ToQString(text); }
+
+// The program's own options first, in the order the help lists them.
+QList<QCommandLineOption> ProgramOptions() {
+    QList<QCommandLineOption> options = {
+        QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")}, Q(kHelpDescription)),
+        QCommandLineOption({QStringLiteral("v"), QStringLiteral("version")}, Q(kVersionDescription)),
+    };
+    for (const QtOption& qt : kQtOptions) {
+        QCommandLineOption option(QString::fromLatin1(qt.name));
+        if (qt.takesValue) option.setValueName(QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        options.append(option);
+    }
+    return options;
+}
+
+bool Hidden(const QCommandLineOption& option) { return option.flags().testFlag(QCommandLineOption::HiddenFromHelp); }
+
+QString SpelledNames(const QCommandLineOption& option) {
+    QStringList names;
+    for (const QString& name : option.names())
+        names.append((name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name);
+    QString spelled = names.join(QStringLiteral(", "));
+    if (!option.valueName().isEmpty()) spelled += QStringLiteral(" <%1>").arg(option.valueName());
+    return spelled;
+}
+
+QString Usage(const QList<QCommandLineOption>& options) {
+    qsizetype width = 0;
+    for (const QCommandLineOption& option : options)
+        if (!Hidden(option)) width = std::max(width, SpelledNames(option).size());
+    QString usage = Q(kUsageLine) + QStringLiteral("\n\n") + Q(kOptionsHeading) + u'\n';
+    for (const QCommandLineOption& option : options)
+        if (!Hidden(option))
+            usage += QStringLiteral("  ") + SpelledNames(option).leftJustified(width) + QStringLiteral("  ") +
+                     option.description() + u'\n';
+    return usage + u'\n' + Q(kPlayNote) + u'\n';
+}
+
+// An argument as typed, shown in a message on one line.
+QString Shown(QString argument) {
+    for (QChar& c : argument)
+        if (c.category() == QChar::Other_Control) c = u'?';
+    return argument;
+}
+
+bool LooksLikeOption(const QString& argument) { return argument.size() > 1 && argument.startsWith(u'-'); }
+
+// "--name=value" and "-name=value" → "name", as the parser reads them.
+QString OptionName(const QString& argument) {
+    const qsizetype dashes = argument.startsWith(QStringLiteral("--")) ? 2 : 1;
+    return argument.mid(dashes).section(u'=', 0, 0);
+}
+
+// Why the parser refused the arguments, in words, naming the first argument
+// it stumbled on as it was typed (the parser's own message is English).
+QString ParseError(const QStringList& args, const QList<QCommandLineOption>& options) {
+    for (qsizetype i = 1; i < args.size() && args[i] != QStringLiteral("--"); ++i) {
+        const QString& argument = args[i];
+        if (!LooksLikeOption(argument)) continue;
+        const QString name = OptionName(argument);
+        const auto known = std::find_if(options.begin(), options.end(), [&](const QCommandLineOption& option) {
+            return option.names().contains(name);
+        });
+        if (known == options.end()) return Q(kUnknownOption).arg(Shown(argument));
+        const bool withValue = argument.contains(u'=');
+        const QString typedName = Shown(argument.section(u'=', 0, 0));
+        if (known->valueName().isEmpty()) {
+            if (withValue) return Q(kUnexpectedValue).arg(typedName);
+        } else if (!withValue) {
+            if (i + 1 == args.size()) return Q(kMissingValue).arg(typedName);
+            ++i;  // its value, whatever it looks like
+        }
+    }
+    return Q(kUnreadable);
+}
+
+CommandLineAction Print(const QString& text, OutputStream stream, int exitCode) {
+    return {StartMode::Print, stream, text.toUtf8().toStdString(), exitCode};
+}
+
+}  // namespace
+
+CommandLineAction ReadCommandLine(const QStringList& args) {
+    // Without even the program's name there is nothing to read.
+    if (args.isEmpty()) return {};
+    const QList<QCommandLineOption> options = ProgramOptions();
+    QCommandLineParser parser;
+    // "-platform" is one option, as Qt reads it, not -p -l -a …
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(options);
+    const auto usageError = [&](const QString& message) {
+        return Print(QStringLiteral("kvadriks: ") + message + u'\n' + Usage(options), OutputStream::Err,
+                     kUsageExitCode);
+    };
+    if (!parser.parse(args)) return usageError(ParseError(args, options));
+    if (!parser.positionalArguments().isEmpty())
+        return usageError(Q(kExtraArgument).arg(Shown(parser.positionalArguments().first())));
+    if (parser.isSet(QStringLiteral("help")))
+        return Print(Q(kAbout) + QStringLiteral("\n\n") + Usage(options), OutputStream::Out, 0);
+    if (parser.isSet(QStringLiteral("version")))
+        return Print(QStringLiteral("kvadriks " KVADRIKS_VERSION "\n"), OutputStream::Out, 0);
+    return {};
+}
+
+QStringList ArgumentsOf(int argc, char** argv) {
+    QStringList args;
+    for (int i = 0; i < argc; ++i) args.append(QString::fromLocal8Bit(argv[i]));
+    return args;
+}
+
+int PrintAction(const CommandLineAction& action) {
+    std::FILE* const stream = action.stream == OutputStream::Out ? stdout : stderr;
+    const bool written = std::fwrite(action.text.data(), 1, action.text.size(), stream) == action.text.size() &&
+                         std::fflush(stream) == 0;
+    if (written || action.stream == OutputStream::Err) return action.exitCode;
+    const std::string message = cp1251::ToUtf8(kCannotWrite);
+    std::fwrite(message.data(), 1, message.size(), stderr);
+    return 1;
+}

@@ -1,0 +1,109 @@
+#include "toolbox/filesplace.h"
+
+#include <QString>
+#include <system_error>
+
+#include "platform/cp1251qt.h"
+#include "platform/datafolder.h"
+#include "platform/format.h"
+#include "toolbox/paths.h"
+#include "toolbox/textfiles.h"
+
+namespace fs = std::filesystem;
+using platform::FilePath;
+
+namespace {
+
+constexpr std::string_view kDesktopEntry = "org.example.kvadriks.desktop";
+
+// True when a save of the file can work: the file that stands there may be
+// written, or nothing stands there and the folder takes a new file.
+bool CanSave(const FilePath& folder, std::string_view name) {
+    const FilePath path = folder / platform::OsName(name);
+    if (const std::optional<FilePath> found = LocateFileNoCase(path)) return platform::FileWritable(*found);
+    return !OccupiedByNonFile(path) && platform::FolderTakesNewFiles(folder);
+}
+
+bool KeepsFiles(const FilePath& folder) {
+    return CanSave(folder, SettingsFileName()) && CanSave(folder, HistoryFileName());
+}
+
+// The file found beside the program, copied into the user's folder unless
+// that has one already. False only when a copy was due and could not be
+// made; an original we may not read is not ours to carry over.
+bool CopyOnce(const FilePath& from, const FilePath& to, std::string_view name) {
+    const std::optional<FilePath> original = LocateFileNoCase(from / platform::OsName(name));
+    if (!original || !platform::FileReadable(*original)) return true;
+    if (FileExistsNoCase(to / platform::OsName(name)) || OccupiedByNonFile(to / platform::OsName(name))) return true;
+    return CopyToNewFile(*original, to / platform::OsName(name));
+}
+
+// The folder as the player reads it in a warning.
+Text Shown(const FilePath& folder) {
+    const std::u8string utf8 = folder.u8string();
+    return cp1251::FromQString(
+        QString::fromUtf8(reinterpret_cast<const char*>(utf8.data()), static_cast<qsizetype>(utf8.size())));
+}
+
+Text NowhereWarning(const FilePath& programFolder, const FilePath& userFolder) {
+    constexpr std::string_view kLead = "История игр и параметры не будут сохраняться: "_w;
+    Text why;
+    if (!programFolder.empty() && !userFolder.empty())
+        why = Format("в папку программы (%s) и в папку пользователя (%s) нельзя записывать."_w,
+                     {Arg(Shown(programFolder)), Arg(Shown(userFolder))});
+    else if (!userFolder.empty())
+        why = Format("папку программы не удалось определить, а в папку пользователя (%s) нельзя записывать."_w,
+                     {Arg(Shown(userFolder))});
+    else if (!programFolder.empty())
+        why = Format("в папку программы (%s) нельзя записывать, а папку пользователя не удалось определить."_w,
+                     {Arg(Shown(programFolder))});
+    else
+        why = Text("не удалось определить ни папку программы, ни папку пользователя."_w);
+    return Text(kLead) + why;
+}
+
+Text CopyWarning(const FilePath& programFolder, const FilePath& userFolder) {
+    return Format("История игр и параметры в этот раз не будут сохраняться: их не удалось перенести из папки "
+                  "программы (%s) в папку пользователя (%s). Программа попробует снова при следующем запуске."_w,
+                  {Arg(Shown(programFolder)), Arg(Shown(userFolder))});
+}
+
+FilePath Known(const FilePath& folder) { return folder.is_absolute() ? folder : FilePath(); }
+
+}  // namespace
+
+Text SettingsFileName() { return Text("Программа.ini"_w); }
+Text HistoryFileName() { return Text("История.txt"_w); }
+
+bool InstalledCopy(const FilePath& programFolder) {
+    const FilePath name = programFolder.filename();
+    if (name != "games" && name != "bin") return false;
+    std::error_code ec;
+    return fs::is_regular_file(programFolder.parent_path() / "share" / "applications" / kDesktopEntry, ec);
+}
+
+FilesPlace ChooseFilesPlace(const FilePath& programFolderAsked, const FilePath& userFolderAsked, bool installed) {
+    const FilePath programFolder = Known(programFolderAsked);
+    const FilePath userFolder = Known(userFolderAsked);
+    if (!programFolder.empty() && !installed && KeepsFiles(programFolder)) return {programFolder, {}, {}};
+
+    if (!userFolder.empty()) {
+        std::error_code ec;
+        fs::create_directories(userFolder, ec);
+        if (KeepsFiles(userFolder)) {
+            // Each copy is whole or absent, so a file copied now is never
+            // copied again, and one that failed is tried at the next start.
+            const bool copied = programFolder.empty() || (CopyOnce(programFolder, userFolder, SettingsFileName()) &&
+                                                          CopyOnce(programFolder, userFolder, HistoryFileName()));
+            if (copied) return {userFolder, {}, {}};
+            const bool ownSettings = FileExistsNoCase(userFolder / platform::OsName(SettingsFileName()));
+            return {{}, ownSettings ? userFolder : programFolder, CopyWarning(programFolder, userFolder)};
+        }
+    }
+    return {{}, programFolder, NowhereWarning(programFolder, userFolder)};
+}
+
+FilesPlace ChooseFilesPlace() {
+    const FilePath programFolder = ExeFolder();
+    return ChooseFilesPlace(programFolder, platform::UserDataFolder(), InstalledCopy(programFolder));
+}

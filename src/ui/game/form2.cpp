@@ -1,0 +1,127 @@
+#include "game/form2.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <cstdio>
+
+#include "platform/application.h"
+#include "platform/clock.h"
+#include "platform/cp1251qt.h"
+#include "platform/errorbox.h"
+#include "platform/fieldlabel.h"
+#include "platform/fonts.h"
+#include "platform/labels.h"
+#include "platform/random.h"
+#include "platform/vcltimer.h"
+#include "toolbox/inputdialog.h"
+#include "toolbox/paths.h"
+#include "toolbox/textfiles.h"
+
+namespace {
+constexpr int kFieldWidth = 500;
+constexpr int kFieldHeight = 450;
+constexpr int kSideTextFontHeight = 19;
+
+QAction* AddItem(QMenu* menu, std::string_view caption, QKeySequence key, std::function<void()> handler) {
+    QAction* a = menu->addAction(cp1251::ToQString(caption));
+    a->setShortcut(key);
+    a->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(a, &QAction::triggered, a, [handler = std::move(handler)] { Guarded(handler); });
+    return a;
+}
+}  // namespace
+
+TForm2::TForm2(QWidget* parent, const FilesPlace& place) : QMainWindow(parent) {
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+    Label1 = new FieldLabel(client);
+    Label2 = new QLabel(client);
+    Label3 = new QLabel(client);
+    Label2->setFont(DesignFont(kSideTextFontHeight));
+    Label3->setFont(DesignFont(kSideTextFontHeight));
+    Label2->setStyleSheet(QStringLiteral("color: #008000"));
+    Label3->setStyleSheet(QStringLiteral("color: #ff0000"));
+    Label2->move(Label2->x(), 8);
+    Label3->move(Label3->x(), 64);
+
+    QMenu* n1 = menuBar()->addMenu(cp1251::ToQString("Игра"_w));
+    N2 = AddItem(n1, "Новая игра"_w, Qt::Key_F2, [this] { game_->N2Click(); });
+    n1->addSeparator();
+    N5 = AddItem(n1, "Параметры..."_w, Qt::Key_F5, [this] { N5Click(); });
+    n1->addSeparator();
+    N14 = AddItem(n1, "Выход"_w, QKeySequence(Qt::ALT | Qt::Key_F4), [this] { N14Click(); });
+    QMenu* n15 = menuBar()->addMenu(cp1251::ToQString("Справка"_w));
+    N16 = AddItem(n15, "Вызов справки..."_w, Qt::Key_F1, [this] { N16Click(); });
+
+    trace_ = qEnvironmentVariableIntValue("KVADRIKS_TRACE") != 0;
+    Timer1 = new VclTimer(this, 100, true);
+    FormCreate(place);
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::FormCreate(const FilesPlace& place) {
+    setWindowTitle(cp1251::ToQString(ApplicationTitle()));
+    store_.Load(place);
+    SetCaption(Label2, "Нет имени игрока!"_w);
+    SetCaption(Label3, "");
+    GameHost& host = *this;
+    game_ = std::make_unique<GameLogic>(Label1->Canvas(), *Timer1, ProgramClock(), ProgramRandom(), host,
+                                        store_.Values, ApplicationTitle());
+
+    const FieldLayout field = LayoutField(kFieldWidth, kFieldHeight);
+    Label1->move(0, 0);
+    Label1->SetFieldSize(field.fieldWidth, field.fieldHeight);
+    Label2->move(field.sideTextLeft, Label2->y());
+    Label3->move(Label2->x(), Label3->y());
+    centralWidget()->setFixedSize(field.clientWidth, field.clientHeight);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    Label1->OnMouseDown = [this](int x, int y) {
+        Guarded([&] {
+            const bool answering = game_->State() == GameState::Answer;
+            game_->Label1MouseDown(x, y);
+            if (answering && trace_) TraceJudging();
+        });
+    };
+    Label1->OnMouseMove = [this](int x, int y) { Guarded([&] { game_->Label1MouseMove(x, y); }); };
+    Timer1->OnTimer([this] { Guarded([this] { game_->Timer1Timer(); }); });
+}
+
+// KVADRIKS_TRACE=1 prints every judged game's times to stderr, so that an
+// outside observer of the screen can check them:
+//   square INDEX DURATION_MS LIT_MS SHOWN_AT_MS   (one line per flash)
+//   judged SQUARES RIGHT CLICKED
+void TForm2::TraceJudging() const {
+    const SquareList& squares = game_->Squares();
+    for (const Flash& f : game_->Flashes())
+        std::fprintf(stderr, "square %d %d %.3f %.3f\n", f.Index, squares[static_cast<std::size_t>(f.Index)].DurationMs,
+                     f.GoneAt - f.ShownAt, f.ShownAt);
+    std::fprintf(stderr, "judged %zu %zu %d\n", squares.size(), RightSquare(squares), game_->ActiveIndex());
+    std::fflush(stderr);
+}
+
+void TForm2::N5Click() {
+    game_->BackToWelcome();
+    if (ShowSettingsDialog) ShowSettingsDialog();
+    Label1->Canvas().Repaint();
+}
+
+void TForm2::N16Click() {
+    game_->BackToWelcome();
+    if (ShowHelpWindow) ShowHelpWindow();
+    Label1->Canvas().Repaint();
+}
+
+void TForm2::N14Click() { close(); }
+
+Text TForm2::AskName() { return ::AskName(); }
+
+void TForm2::SetLabel2(std::string_view text) { SetCaption(Label2, text); }
+
+void TForm2::SetLabel3(std::string_view text) { SetCaption(Label3, text); }
+
+void TForm2::AppendHistory(std::string_view line) { store_.History.Add(line); }

@@ -1,0 +1,13 @@
+#include "platform/labels.h"
+
+#include <QLabel>
+
+#include "platform/cp1251qt.h"
+
+void SetCaption(QLabel* label, std::string_view text) {
+    QString s = cp1251::ToQString(text);
+    s.replace(QChar(u'\r'), QChar(u'\n'));
+    label->setTextFormat(Qt::PlainText);
+    label->setText(s);
+    label->adjustSize();
+}

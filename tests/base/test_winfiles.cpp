@@ -1,0 +1,167 @@
+// The file layer on Windows semantics: sharing modes, attributes, device
+// names and a second process (run under Wine where Windows is not at hand).
+#include <windows.h>
+
+#include <thread>
+
+#include "support/folderfixture.h"
+
+namespace {
+
+using platform::FileStatus;
+
+// Another program holding a file the way an editor or a virus scanner may:
+// nobody else may open it while it does.
+class Holder {
+public:
+    explicit Holder(const fs::path& path, DWORD share = 0)
+        : h_(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+    ~Holder() { Release(); }
+    bool Holds() const { return h_ != INVALID_HANDLE_VALUE; }
+    void Release() {
+        if (Holds()) CloseHandle(std::exchange(h_, INVALID_HANDLE_VALUE));
+    }
+
+private:
+    HANDLE h_;
+};
+
+TEST_F(TextFiles, AFileHeldByAnotherProgramIsBusyNotFailed) {
+    Write("h.txt", "old\r\n");
+    Holder other(P("h.txt"));
+    ASSERT_TRUE(other.Holds());
+    EXPECT_EQ(platform::ReadFileBlocks(P("h.txt"), [](std::string_view) {}), FileStatus::Busy);
+    EXPECT_EQ(platform::AppendToFile(P("h.txt"), "x"), FileStatus::Busy);
+    EXPECT_EQ(platform::ReplaceFileContent(P("h.txt"), "new\r\n"), FileStatus::Busy);
+    // Writable all the same: the folder beside the program is still the place for it.
+    EXPECT_TRUE(platform::FileWritable(P("h.txt")));
+    other.Release();
+    EXPECT_EQ(Read("h.txt"), "old\r\n");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(Root())) ++entries;
+    EXPECT_EQ(entries, 1);  // the refused save left nothing beside the file
+}
+
+TEST_F(TextFiles, TheGameWaitsForAFileHeldForAMoment) {
+    Write("История.txt"_w, "a\r\n");
+    auto other = std::make_unique<Holder>(P("История.txt"_w));
+    ASSERT_TRUE(other->Holds());
+    std::thread release([&] {
+        platform::SleepMs(150);
+        other->Release();
+    });
+    AppendLine(P("История.txt"_w), "b");
+    release.join();
+    EXPECT_EQ(Read("История.txt"_w), "a\r\nb\r\n");
+}
+
+// Windows cannot replace a file anybody has open, even a reader that shares
+// everything (a virus scanner, an indexer): the save waits for it to let go.
+TEST_F(TextFiles, ASaveWaitsForAReaderThatSharesEverything) {
+    Write("f.txt", "old\r\n");
+    auto reader = std::make_unique<Holder>(P("f.txt"), FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    ASSERT_TRUE(reader->Holds());
+    std::thread release([&] {
+        platform::SleepMs(150);
+        reader->Release();
+    });
+    EXPECT_TRUE(SaveLines({"new"}, P("f.txt")));
+    release.join();
+    EXPECT_EQ(Read("f.txt"), "new\r\n");
+}
+
+class Attributes : public TextFiles {
+protected:
+    // Writes the folder's one file, gives it the attributes, and answers what
+    // the folder's listing says of it (0 when it is not listed alone).
+    std::uint32_t MarkedAndListed(DWORD attributes) {
+        Write("f.txt", "old\r\n");
+        if (!SetFileAttributesW(P("f.txt").c_str(), attributes)) return 0;
+        const auto entries = platform::ListFolder(Root());
+        return entries && entries->size() == 1 ? (*entries)[0].attributes : 0;
+    }
+};
+
+TEST_F(Attributes, AReadOnlyFileIsListedAsOneAndLeftAsItIs) {
+    EXPECT_TRUE(MarkedAndListed(FILE_ATTRIBUTE_READONLY) & platform::kAttrReadOnly);
+    EXPECT_TRUE(FileExistsNoCase(P("F.TXT")));
+    EXPECT_FALSE(SaveLines({"new"}, P("f.txt")));
+    EXPECT_FALSE(platform::FileWritable(P("f.txt")));
+    EXPECT_EQ(Read("f.txt"), "old\r\n");
+    SetFileAttributesW(P("f.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(Attributes, AHiddenFileCountsAndStaysHiddenWhenSaved) {
+    EXPECT_TRUE(MarkedAndListed(FILE_ATTRIBUTE_HIDDEN) & platform::kAttrHidden);
+    EXPECT_TRUE(FileExistsNoCase(P("f.txt")));
+    EXPECT_TRUE(SaveLines({"new"}, P("f.txt")));
+    EXPECT_EQ(Read("f.txt"), "new\r\n");
+    EXPECT_TRUE(GetFileAttributesW(P("f.txt").c_str()) & FILE_ATTRIBUTE_HIDDEN);
+}
+
+// "NUL" and "CON", with any extension, name devices in every folder; they
+// are never files.
+TEST_F(TextFiles, DeviceNamesAreNoFiles) {
+    for (const char* name : {"NUL", "nul.txt", "CON"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(platform::ReadFileBlocks(P(name), [](std::string_view) {}), FileStatus::Failed);
+        EXPECT_EQ(platform::AppendToFile(P(name), "x"), FileStatus::Failed);
+        EXPECT_FALSE(platform::FileWritable(P(name)));
+        EXPECT_FALSE(SaveLines({"x"}, P(name)));
+        LineList lines = {"old"};
+        EXPECT_FALSE(LoadLines(lines, P(name)));
+    }
+    EXPECT_TRUE(fs::is_empty(Root()));  // no save left a file of its own
+}
+
+TEST_F(TextFiles, TheLockFileIsHiddenAndLetGoWhenTheLockIs) {
+    {
+        platform::FolderLock lock(Root());
+        ASSERT_EQ(lock.Acquire(0), platform::FolderLock::State::Held);
+    }
+    const DWORD attributes = GetFileAttributesW((Root() / L".kvadriks.lock").c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN);
+    platform::FolderLock again(Root());
+    EXPECT_EQ(again.Acquire(0), platform::FolderLock::State::Held);
+}
+
+HANDLE StartAppender(const fs::path& file, const wchar_t* tag, int count) {
+    std::wstring command = L"\"" + fs::path(WINCHILD_PATH).wstring() + L"\" \"" + file.wstring() + L"\" " + tag +
+                           L" " + std::to_wstring(count);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return nullptr;
+    CloseHandle(pi.hThread);
+    return pi.hProcess;
+}
+
+// The folder's lock file keeps two copies of the game from losing each
+// other's lines: every line is there, each copy's in order.
+TEST_F(TextFiles, TwoProcessesAppendingLoseNoLine) {
+    const fs::path file = P("История.txt"_w);
+    HANDLE a = StartAppender(file, L"A", 200);
+    HANDLE b = StartAppender(file, L"B", 200);
+    ASSERT_TRUE(a && b);
+    HANDLE both[] = {a, b};
+    ASSERT_EQ(WaitForMultipleObjects(2, both, TRUE, 120000), WAIT_OBJECT_0);
+    for (HANDLE p : both) {
+        DWORD code = 1;
+        GetExitCodeProcess(p, &code);
+        EXPECT_EQ(code, 0u);
+        CloseHandle(p);
+    }
+    LineList lines;
+    ASSERT_TRUE(LoadLines(lines, file));
+    int nextA = 0, nextB = 0;
+    for (const Text& line : lines) {
+        if (line.rfind("A ", 0) == 0) EXPECT_EQ(line, "A " + std::to_string(nextA++));
+        else EXPECT_EQ(line, "B " + std::to_string(nextB++));
+    }
+    EXPECT_EQ(nextA, 200);
+    EXPECT_EQ(nextB, 200);
+}
+
+}  // namespace

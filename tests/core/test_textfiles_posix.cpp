@@ -1,0 +1,120 @@
+// The text files where POSIX alone can go: links, pipes, permissions
+// checked as another user, processes killed and run side by side.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+
+#include "support/filefixture.h"
+
+namespace {
+
+TEST_F(TextFiles, HiddenAndLinkedFilesCountPipesAndDanglingLinksDoNot) {
+    Write(".hidden", "x");
+    Write("real.txt", "x");
+    fs::create_symlink(Os("real.txt"), Os("link.txt"));
+    fs::create_symlink(Os("gone.txt"), Os("dangling.txt"));
+    ASSERT_EQ(::mkfifo(Os("pipe.txt").c_str(), 0600), 0);
+    EXPECT_TRUE(FileExistsNoCase(P(".HIDDEN")));
+    EXPECT_TRUE(FileExistsNoCase(P("LINK.txt")));
+    EXPECT_FALSE(FileExistsNoCase(P("dangling.txt")));
+    EXPECT_FALSE(FileExistsNoCase(P("pipe.txt")));
+}
+
+TEST_F(TextFiles, SavingThroughALinkKeepsTheLink) {
+    fs::create_directory(Root() / "real");
+    Write("real\\target.txt", "old\r\n");
+    fs::create_symlink(Os("real\\target.txt"), Os("link.txt"));
+    EXPECT_TRUE(SaveLines({"new"}, P("link.txt")));
+    AppendLine(P("link.txt"), "more");
+    EXPECT_TRUE(fs::is_symlink(Os("link.txt")));
+    EXPECT_EQ(Read("real\\target.txt"), "new\r\nmore\r\n");
+}
+
+TEST_F(TextFiles, AReadOnlyFolderLeavesTheOldFileAndAnswersFalse) {
+    fs::create_directory(Root() / "ro");
+    Write("ro\\f.txt", "old\r\n");
+    fs::permissions(Root() / "ro", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    EXPECT_EQ(RunChild({"nobody", "save", P("ro\\f.txt").string()}), 0);
+    EXPECT_EQ(Read("ro\\f.txt"), "old\r\n");
+    fs::permissions(Root() / "ro", fs::perms::owner_all);
+}
+
+TEST_F(TextFiles, AppendLineNeverWritesIntoAPipe) {
+    ASSERT_EQ(::mkfifo(Os("pipe.txt").c_str(), 0600), 0);
+    AppendLine(P("pipe.txt"), "x");
+    EXPECT_TRUE(fs::is_fifo(Os("pipe.txt")));
+    EXPECT_TRUE(OccupiedByNonFile(P("pipe.txt")));
+}
+
+TEST_F(TextFiles, AppendLineSkipsAFileItCannotRead) {
+    Write("h.txt", "old\r\n");
+    fs::permissions(Os("h.txt"), fs::perms::none);
+    EXPECT_EQ(RunChild({"nobody", "append-one", P("h.txt").string()}), 0);
+    fs::permissions(Os("h.txt"), fs::perms::owner_all);
+    EXPECT_EQ(Read("h.txt"), "old\r\n");
+}
+
+// A save killed at any moment leaves one of the saved versions, whole.
+TEST_F(TextFiles, KilledSavesNeverLeaveAPartialFile) {
+    const fs::path path = P("grow.txt");
+    std::mt19937 rng(12345);
+    for (int round = 0; round < 30; ++round) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execl(FILECHILD_PATH, FILECHILD_PATH, "grow", path.c_str(), nullptr);
+            ::_exit(127);
+        }
+        ::usleep(2000 + rng() % 40000);
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+
+        const std::string bytes = Read("grow.txt");
+        LineList lines;
+        SetListText(lines, bytes);
+        ASSERT_EQ(NormalizedListText(bytes), bytes) << "round " << round << ": torn file";
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            ASSERT_EQ(lines[i], std::to_string(i + 1) + ":" + std::string(2000, 'x')) << "round " << round;
+    }
+    // Nothing but the file itself is left behind.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(Root())) ++entries;
+    EXPECT_LE(entries, 2);  // the file, and at most the save that was cut short
+}
+
+TEST_F(TextFiles, TwoProcessesAppendingLoseNoLine) {
+    const fs::path path = P("История.txt"_w);
+    auto start = [&](const char* tag) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execl(FILECHILD_PATH, FILECHILD_PATH, "append", path.c_str(), tag, "500", nullptr);
+            ::_exit(127);
+        }
+        return pid;
+    };
+    const pid_t a = start("A");
+    const pid_t b = start("B");
+    int statusA = 0, statusB = 0;
+    ::waitpid(a, &statusA, 0);
+    ::waitpid(b, &statusB, 0);
+    ASSERT_EQ(statusA, 0);
+    ASSERT_EQ(statusB, 0);
+
+    LineList lines;
+    ASSERT_TRUE(LoadLines(lines, path));
+    ASSERT_EQ(lines.size(), 1000u);
+    int nextA = 0, nextB = 0;
+    for (const Text& line : lines) {
+        if (line[0] == 'A')
+            EXPECT_EQ(line, "A " + std::to_string(nextA++));
+        else
+            EXPECT_EQ(line, "B " + std::to_string(nextB++));
+    }
+    EXPECT_EQ(nextA, 500);
+    EXPECT_EQ(nextB, 500);
+}
+
+}  // namespace

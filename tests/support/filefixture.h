@@ -1,0 +1,45 @@
+// The POSIX file tests: the portable folder fixture, and the helper
+// program they run in a second process (as another user, with limits).
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "support/folderfixture.h"
+
+// Starts the helper program and goes on.
+inline pid_t StartChild(std::vector<std::string> args, const std::string& program = FILECHILD_PATH) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// The child's exit code, or -1 when it did not exit.
+inline int WaitChild(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs the helper program; its exit code, or -1 when it did not exit.
+inline int RunChild(std::vector<std::string> args, const std::string& program = FILECHILD_PATH) {
+    return WaitChild(StartChild(std::move(args), program));
+}
+
+
+// The names in a folder of the fixture's (the fixture's own when empty), sorted.
+inline std::vector<std::string> NamesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
