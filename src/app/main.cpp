@@ -6,7 +6,7 @@
 #include "app/startup.h"
 #include "game/form2.h"
 #include "help/form4.h"
-#include "platform/modal.h"
+#include "platform/placement.h"
 #include "settings/form3.h"
 
 int main(int argc, char** argv) {

@@ -23,6 +23,7 @@
 #include "platform/application.h"
 #include "platform/cp1251qt.h"
 #include "platform/fieldlabel.h"
+#include "platform/keystate.h"
 #include "platform/maskedit.h"
 #include "platform/osfiles.h"
 #include "platform/vcltimer.h"

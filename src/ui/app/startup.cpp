@@ -11,14 +11,14 @@
 #include "help/form4.h"
 #include "platform/application.h"
 #include "platform/fonts.h"
-#include "platform/modal.h"
 #include "platform/osfiles.h"
+#include "platform/placement.h"
 #include "platform/random.h"
 #include "platform/stopsignals.h"
 #include "platform/vcltimer.h"
 #include "settings/form3.h"
 #include "toolbox/filesplace.h"
-#include "toolbox/fotoautor.h"
+#include "toolbox/fotoautorwatcher.h"
 #include "toolbox/inputdialog.h"
 #include "toolbox/paths.h"
 
@@ -49,7 +49,7 @@ void ToolboxStartup() {
     Randomize();
     platform::ReportFileErrorsAsFailures();
     platform::QuitOnStopSignals();
-    FotoAutor = tFotoAutor::CreateWatcher();
+    FotoAutorWatcher::CreateWatcher(qApp);  // the application keeps it for the whole run
 }
 
 ProgramWindows CreateWindows() {

@@ -1,32 +1,19 @@
 #include "toolbox/fotoautor.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 
 #include "platform/cp1251qt.h"
-#include "platform/errorbox.h"
-#include "platform/modal.h"
+#include "platform/keystate.h"
 #include "platform/noescapedialog.h"
+#include "platform/placement.h"
 #include "platform/vcltimer.h"
-
-tFotoAutor* FotoAutor = nullptr;
-
-class TNewForm final : public QWidget {
-public:
-    TNewForm() {
-        Image1 = new QLabel(this);
-        Image1->setPixmap(QPixmap(QStringLiteral(":/pictures/card.png")));
-        Image1->adjustSize();
-    }
-    QLabel* Image1;
-};
 
 namespace {
 
-constexpr int kPollMs = 10;
+constexpr int kClosePollMs = 10;
 constexpr int kOuterWidth = 400;
 constexpr int kButtonWidth = 100;
 constexpr int kButtonHeight = 25;
@@ -44,21 +31,6 @@ Text CardBody() {
         "Пишите нам: team@example.org"_w);
 }
 
-tFotoAutor* tFotoAutor::CreateWatcher(const KeyState& keys, const Clock& clock) {
-    auto* watcher = new tFotoAutor;
-    watcher->Watcher = std::make_unique<CardWatcher>(keys, clock);
-    watcher->WatchTimer = new VclTimer(qApp, kPollMs, true);
-    watcher->WatchTimer->OnTimer([watcher] { Guarded([watcher] { watcher->WatchTick(); }); });
-    return watcher;
-}
-
-void tFotoAutor::WatchTick() {
-    if (!Watcher->Tick()) return;
-    WatchTimer->SetEnabled(false);  // no second card from a tick inside the first one's loop
-    delete ShowCard();
-    WatchTimer->SetEnabled(true);
-}
-
 tFotoAutor* tFotoAutor::ShowCard() {
     auto* card = new tFotoAutor;
     card->BuildCard();
@@ -66,8 +38,7 @@ tFotoAutor* tFotoAutor::ShowCard() {
 }
 
 void tFotoAutor::BuildCard() {
-    auto holder = std::make_unique<TNewForm>();
-    const QPixmap& photo = holder->Image1->pixmap();
+    const QPixmap photo(QStringLiteral(":/pictures/card.png"));
 
     CardForm = new NoEscapeDialog;  // Esc alone stays; Shift with Esc closes, by the timer
     CardForm->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -75,7 +46,7 @@ void tFotoAutor::BuildCard() {
     CardPhoto = new QLabel(CardForm);
     CardText = new QLabel(CardForm);
     CardButton = new QPushButton(CardForm);
-    CloseTimer = new VclTimer(nullptr, kPollMs, false);
+    CloseTimer = new VclTimer(nullptr, kClosePollMs, false);
 
     CardForm->setWindowTitle(cp1251::ToQString(CardCaption()));
     CardPhoto->setPixmap(photo);

@@ -1,32 +1,26 @@
-// The author card: a watcher that polls the keyboard for the hidden key
-// sequence, and the card it opens.
+// The author card: the photo, a few lines about the program's makers and a
+// button. Its watcher (toolbox/fotoautorwatcher.h) opens it.
 #pragma once
 
 #include <QSize>
-#include <memory>
 
 #include "platform/cp1251.h"
-#include "platform/keystate.h"
-#include "toolbox/cardwatcher.h"
 
 class QDialog;
 class QLabel;
 class QPushButton;
-class QWidget;
 class VclTimer;
-
-// Holds the card's photo; never shown.
-class TNewForm;
 
 class tFotoAutor {
 public:
-    // The watcher: polls every 10 ms for the whole run.
-    static tFotoAutor* CreateWatcher(const KeyState& keys = ProgramKeys(), const Clock& clock = ProgramClock());
-    // The card: returns once it has been closed; the caller deletes it.
+    // Shows the card modally: returns once it has been closed; the caller
+    // deletes it.
     static tFotoAutor* ShowCard();
-    virtual ~tFotoAutor();
+    ~tFotoAutor();
+    tFotoAutor(const tFotoAutor&) = delete;
+    tFotoAutor& operator=(const tFotoAutor&) = delete;
 
-    void WatchTick();
+    // Shift with Esc closes the card: polled every 10 ms while it is open.
     void CloseTick();
     void CloseCard();
 
@@ -34,9 +28,7 @@ public:
     QLabel* CardPhoto = nullptr;
     QPushButton* CardButton = nullptr;
     QLabel* CardText = nullptr;
-    VclTimer* WatchTimer = nullptr;
     VclTimer* CloseTimer = nullptr;
-    std::unique_ptr<CardWatcher> Watcher;
 
     // Seen by tests: the card about to be shown, before its modal loop starts.
     static inline void (*OnCardBuilt)(tFotoAutor* card) = nullptr;
@@ -46,8 +38,6 @@ private:
     void BuildCard();
     void LayOutCard(QSize photo);
 };
-
-extern tFotoAutor* FotoAutor;
 
 // The card's texts.
 Text CardCaption();

@@ -11,8 +11,8 @@
 #include "platform/cp1251qt.h"
 #include "platform/labels.h"
 #include "platform/maskedit.h"
-#include "platform/modal.h"
 #include "platform/noescapedialog.h"
+#include "platform/placement.h"
 #include "toolbox/paths.h"
 
 QDialog* ActiveInputDialog = nullptr;
