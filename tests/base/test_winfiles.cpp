@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "support/appenders.h"
 #include "support/folderfixture.h"
 
 namespace {
@@ -126,42 +127,28 @@ TEST_F(TextFiles, TheLockFileIsHiddenAndLetGoWhenTheLockIs) {
     EXPECT_EQ(again.Acquire(0), platform::FolderLock::State::Held);
 }
 
-HANDLE StartAppender(const fs::path& file, const wchar_t* tag, int count) {
-    std::wstring command = L"\"" + fs::path(WINCHILD_PATH).wstring() + L"\" \"" + file.wstring() + L"\" " + tag +
-                           L" " + std::to_wstring(count);
+// A copy of the game in a process of its own, appending through winchild.
+WaitForChild StartWinchild(const fs::path& file, const std::string& tag, int count) {
+    std::wstring command = L"\"" + fs::path(WINCHILD_PATH).wstring() + L"\" \"" + file.wstring() + L"\" " +
+                           std::wstring(tag.begin(), tag.end()) + L" " + std::to_wstring(count);
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return nullptr;
+        return [] { return -1; };
     CloseHandle(pi.hThread);
-    return pi.hProcess;
+    return [process = pi.hProcess] {
+        DWORD code = 1;
+        const bool ended = WaitForSingleObject(process, 120000) == WAIT_OBJECT_0 && GetExitCodeProcess(process, &code);
+        CloseHandle(process);
+        return ended ? static_cast<int>(code) : -1;
+    };
 }
 
 // The folder's lock file keeps two copies of the game from losing each
 // other's lines: every line is there, each copy's in order.
 TEST_F(TextFiles, TwoProcessesAppendingLoseNoLine) {
-    const fs::path file = P("История.txt"_w);
-    HANDLE a = StartAppender(file, L"A", 200);
-    HANDLE b = StartAppender(file, L"B", 200);
-    ASSERT_TRUE(a && b);
-    HANDLE both[] = {a, b};
-    ASSERT_EQ(WaitForMultipleObjects(2, both, TRUE, 120000), WAIT_OBJECT_0);
-    for (HANDLE p : both) {
-        DWORD code = 1;
-        GetExitCodeProcess(p, &code);
-        EXPECT_EQ(code, 0u);
-        CloseHandle(p);
-    }
-    LineList lines;
-    ASSERT_TRUE(LoadLines(lines, file));
-    int nextA = 0, nextB = 0;
-    for (const Text& line : lines) {
-        if (line.rfind("A ", 0) == 0) EXPECT_EQ(line, "A " + std::to_string(nextA++));
-        else EXPECT_EQ(line, "B " + std::to_string(nextB++));
-    }
-    EXPECT_EQ(nextA, 200);
-    EXPECT_EQ(nextB, 200);
+    AppendSideBySide(P("История.txt"_w), {"A", "B"}, 200, StartWinchild);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <random>
 
+#include "support/appenders.h"
 #include "support/filefixture.h"
 
 namespace {
@@ -86,35 +87,10 @@ TEST_F(TextFiles, KilledSavesNeverLeaveAPartialFile) {
 }
 
 TEST_F(TextFiles, TwoProcessesAppendingLoseNoLine) {
-    const fs::path path = P("История.txt"_w);
-    auto start = [&](const char* tag) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::execl(FILECHILD_PATH, FILECHILD_PATH, "append", path.c_str(), tag, "500", nullptr);
-            ::_exit(127);
-        }
-        return pid;
-    };
-    const pid_t a = start("A");
-    const pid_t b = start("B");
-    int statusA = 0, statusB = 0;
-    ::waitpid(a, &statusA, 0);
-    ::waitpid(b, &statusB, 0);
-    ASSERT_EQ(statusA, 0);
-    ASSERT_EQ(statusB, 0);
-
-    LineList lines;
-    ASSERT_TRUE(LoadLines(lines, path));
-    ASSERT_EQ(lines.size(), 1000u);
-    int nextA = 0, nextB = 0;
-    for (const Text& line : lines) {
-        if (line[0] == 'A')
-            EXPECT_EQ(line, "A " + std::to_string(nextA++));
-        else
-            EXPECT_EQ(line, "B " + std::to_string(nextB++));
-    }
-    EXPECT_EQ(nextA, 500);
-    EXPECT_EQ(nextB, 500);
+    AppendSideBySide(P("История.txt"_w), {"A", "B"}, 500, [](const fs::path& file, const std::string& tag, int count) {
+        const pid_t child = StartChild({"append", file.string(), tag, std::to_string(count)});
+        return WaitForChild([child] { return WaitChild(child); });
+    });
 }
 
 }  // namespace
