@@ -1,11 +1,7 @@
 // Every text the game writes on the field, with where and how it stands:
 // the welcome, the title, the captions of the judged squares and the result
 // banners. The canvas records each text with the font and box it had.
-#include <gtest/gtest.h>
-
-#include "game/gamelogic.h"
-#include "platform/imagecanvas.h"
-#include "support/fakes.h"
+#include "support/gamefixture.h"
 
 namespace {
 
@@ -26,6 +22,7 @@ void PrintTo(const DrawnText& t, std::ostream* os) {
 // Draws on a real image and notes every text with the canvas state it met.
 class RecordingCanvas final : public FieldCanvas {
 public:
+    RecordingCanvas(int width, int height) : image(width, height) {}
     int Width() const override { return image.Width(); }
     int Height() const override { return image.Height(); }
     void SetPenColor(Color c) override { image.SetPenColor(c); }
@@ -60,7 +57,7 @@ public:
         image.Repaint();
     }
 
-    ImageCanvas image{500, 450};
+    ImageCanvas image;
     std::vector<DrawnText> texts;
 
 private:
@@ -69,10 +66,8 @@ private:
     bool bold_ = false;
 };
 
-class FieldTexts : public testing::Test {
+class FieldTexts : public GameFixture<RecordingCanvas> {
 protected:
-    FieldTexts() { host.name = "Вася"_w; }
-
     // A game of 6 squares with three flashes: 2 for 320 ms, 4 for 310 ms,
     // 5 for 305 ms; then a press on the given square.
     void PlayAndPress(int pressed) {
@@ -93,14 +88,6 @@ protected:
         const TSquare& s = game.Squares()[static_cast<std::size_t>(square)];
         return {s.Left + 3, s.Top + 5, Text(text), clYellow, box, 14, true};
     }
-
-    RecordingCanvas canvas;
-    ManualTimer timer;
-    ManualClock clock;
-    ScriptedRandom random;
-    RecordingHost host;
-    Settings settings;
-    GameLogic game{canvas, timer, clock, random, host, settings, "Квадрикс"_w};
 };
 
 TEST_F(FieldTexts, Welcome) {

@@ -1,17 +1,11 @@
-#include <gtest/gtest.h>
-
-#include "game/gamelogic.h"
-#include "platform/imagecanvas.h"
-#include "support/fakes.h"
+#include "support/gamefixture.h"
 
 namespace {
 
 const Text kCr = "\r";
 
-class Game : public testing::Test {
+class Game : public GameFixture<> {
 protected:
-    Game() { host.name = "Вася"_w; }
-
     Color CentreOf(int i) const {
         const TSquare& s = game.Squares()[static_cast<std::size_t>(i)];
         return canvas.Image().pixel(s.Left + s.Size / 2, s.Top + s.Size / 2) & 0xFFFFFF;
@@ -34,14 +28,6 @@ protected:
         random.Add({flashDraw});
         game.N2Click();
     }
-
-    ImageCanvas canvas{500, 450};
-    ManualTimer timer;
-    ManualClock clock;
-    ScriptedRandom random;
-    RecordingHost host;
-    Settings settings;
-    GameLogic game{canvas, timer, clock, random, host, settings, "Квадрикс"_w};
 };
 
 TEST_F(Game, WelcomeAsksTheNameOnceAndWritesItsLine) {
@@ -298,16 +284,11 @@ struct FlashCountCase {
 
 void PrintTo(const FlashCountCase& c, std::ostream* os) { *os << c.squares << " squares, draw " << c.draw; }
 
-class FlashCount : public testing::TestWithParam<FlashCountCase> {};
+class FlashCount : public GameFixture<>, public testing::WithParamInterface<FlashCountCase> {};
 
 TEST_P(FlashCount, AtLeastATenthStaysDark) {
-    ImageCanvas canvas(500, 450);
-    ManualTimer timer;
-    ManualClock clock;
-    ScriptedRandom random{GetParam().draw};
-    RecordingHost host;
-    Settings settings{GetParam().squares, 300, 300};
-    GameLogic game(canvas, timer, clock, random, host, settings, "Квадрикс"_w);
+    settings = {GetParam().squares, 300, 300};
+    random.Add({GetParam().draw});
     game.N2Click();
     EXPECT_EQ(game.FlashesLeft(), GetParam().flashes);
 }
