@@ -92,9 +92,11 @@ int main(int argc, char** argv) {
     }
     if (mode == "start-here") {  // starts as the program does and logs a line where it keeps its files
         QCoreApplication app(argc, argv);
-        SettingsStore store;
-        store.Load(ChooseFilesPlace());
-        store.History.Add("here");
+        const FilesPlace place = ChooseFilesPlace();
+        HistoryLog history(place);
+        SettingsStore store(history);
+        store.Load(place);
+        history.Add("here");
         return 0;
     }
     if (mode == "choose" && args.size() == 3) {  // 20 beside the program, 21 the user's folder, 22 neither
@@ -105,8 +107,10 @@ int main(int argc, char** argv) {
     }
     if (mode == "play-count" && args.size() == 3) {  // the square count this start plays, as exit code
         QCoreApplication app(argc, argv);
-        SettingsStore store;
-        store.Load(ChooseFilesPlace(path, args[2], false));
+        const FilesPlace place = ChooseFilesPlace(path, args[2], false);
+        HistoryLog history(place);
+        SettingsStore store(history);
+        store.Load(place);
         return store.Values.SquareCount;
     }
     if (mode == "queue-then-run" && args.size() == 3) {
@@ -115,8 +119,7 @@ int main(int argc, char** argv) {
         // the program at once by exit(1), as Qt does when the display goes.
         QCoreApplication app(argc, argv);
         platform::QuitOnStopSignals();
-        HistoryLog log;
-        log.SetPath(path);
+        HistoryLog log(path);
         log.Add("waited");
         std::ofstream(path.string() + ".queued") << log.Waiting();
         if (args[2] == "exit") std::exit(1);

@@ -102,7 +102,7 @@ TEST_F(Game, WholeGameToVictory) {
     EXPECT_EQ(timer.Interval(), 100);
     EXPECT_EQ(host.label2, Text("Вася!"_w) + kCr + Text("Нажмите на квадрат!"_w));
 
-    game.Label1MouseDown(s1.Left + 50, s1.Top + 50);
+    EXPECT_TRUE(game.Label1MouseDown(s1.Left + 50, s1.Top + 50)->Won());
     EXPECT_EQ(game.State(), GameState::Victory);
     EXPECT_EQ(host.history.back(), Text("   Победа!"_w));
     EXPECT_EQ(CentreOf(1), clLime);
@@ -120,7 +120,14 @@ TEST_F(Game, TieGoesToTheLowerIndexAndTheOtherIsADefeat) {
     Flash({1}, 320);
     Flash({5}, 310);
     const TSquare& s3 = game.Squares()[3];
-    game.Label1MouseDown(s3.Left + 10, s3.Top + 10);
+    const std::optional<Judgement> judged = game.Label1MouseDown(s3.Left + 10, s3.Top + 10);
+    ASSERT_TRUE(judged);  // the judgement as the trace prints it
+    EXPECT_EQ(judged->right, 1u);
+    EXPECT_EQ(judged->chosen, 3);
+    EXPECT_FALSE(judged->Won());
+    EXPECT_EQ(judged->squares[3].DurationMs, 320);
+    ASSERT_EQ(judged->flashes.size(), 3u);
+    EXPECT_EQ(judged->flashes[2].index, 5);
     EXPECT_EQ(game.State(), GameState::Defeat);
     EXPECT_EQ(host.history.back(), Text("   Поражение! Правильный ответ 1 (320 мс), а не 3 (320 мс)!"_w));
     EXPECT_EQ(CentreOf(1), clLime);
@@ -137,7 +144,7 @@ TEST_F(Game, APressBetweenTheSquaresIsADefeatWithNoSquareNamed) {
     Flash({0}, 305);
     Flash({2}, 303);
     Flash({4}, 301);
-    game.Label1MouseDown(0, 0);
+    EXPECT_EQ(game.Label1MouseDown(0, 0)->chosen, -1);
     EXPECT_EQ(game.State(), GameState::Defeat);
     EXPECT_EQ(host.history.back(), Text("   Поражение! Правильный ответ 0 (305 мс), а не -1 (0 мс)!"_w));
     EXPECT_EQ(CentreOf(0), clLime);
@@ -146,7 +153,7 @@ TEST_F(Game, APressBetweenTheSquaresIsADefeatWithNoSquareNamed) {
 
 TEST_F(Game, MouseOutsideTheAnswerChangesNothing) {
     game.Timer1Timer();
-    game.Label1MouseDown(150, 175);
+    EXPECT_FALSE(game.Label1MouseDown(150, 175));
     game.Label1MouseMove(150, 175);
     random.Add({0});
     game.N2Click();
@@ -240,7 +247,7 @@ TEST_P(ShownTimes, TheLitTimeRunsFromScreenToScreen) {
     ASSERT_FALSE(game.SquareLit());
     EXPECT_EQ(game.Squares()[4].DurationMs, c.durationMs);
     ASSERT_EQ(game.Flashes().size(), 1u);
-    EXPECT_DOUBLE_EQ(game.Flashes()[0].GoneAt - game.Flashes()[0].ShownAt, 301 + c.outLagMs);
+    EXPECT_DOUBLE_EQ(game.Flashes()[0].goneAt - game.Flashes()[0].shownAt, 301 + c.outLagMs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ShownTimes,

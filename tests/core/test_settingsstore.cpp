@@ -39,7 +39,10 @@ protected:
 
     QTemporaryDir dir_;
     fs::path saved_;
-    SettingsStore store;
+    // As the game window starts: the folder's history, then the settings
+    // that log their changes to it.
+    HistoryLog history{FilesPlace{Folder(), {}, {}}};
+    SettingsStore store{history};
 };
 
 TEST_F(Store, FirstStartWritesTheDefaultsAndAnEmptyHistory) {
@@ -155,7 +158,7 @@ TEST_F(Store, OneSpellingOfTheSettingsFileIsReadAndWritten) {
     Write("Программа.ini"_w, SettingsFile("8", "300", "300"));
     store.Load(Folder());
     store.Apply({"40", "300", "300"});
-    SettingsStore next;
+    SettingsStore next(history);
     next.Load(Folder());
     EXPECT_EQ(next.Values.SquareCount, 40);  // the change comes back, whichever file was listed first
 }
@@ -173,8 +176,10 @@ TEST_F(Store, ASettingsFileThatCannotBeReadIsNotWrittenOver) {
 TEST_F(Store, AFolderWindows1251CannotSpellKeepsItsName) {
     const fs::path folder = Folder() / "游戏 für x\\y";
     fs::create_directory(folder);
-    store.Load(folder);
-    store.Apply({"7", "300", "300"});
+    HistoryLog historyThere(FilesPlace{folder, {}, {}});
+    SettingsStore storeThere(historyThere);
+    storeThere.Load(folder);
+    storeThere.Apply({"7", "300", "300"});
     EXPECT_TRUE(fs::exists(folder / platform::OsName("Программа.ini"_w)));
     EXPECT_TRUE(fs::exists(folder / platform::OsName("История.txt"_w)));
     EXPECT_EQ(fs::file_size(folder / platform::OsName("История.txt"_w)),
@@ -183,17 +188,25 @@ TEST_F(Store, AFolderWindows1251CannotSpellKeepsItsName) {
 
 // Where nothing can be kept: the settings found are played, nothing is written anywhere.
 TEST_F(Store, ARunThatKeepsNothingWritesNothing) {
-    Write("Программа.ini"_w, SettingsFile("9", "400", "500"));
+    const fs::path game = Folder() / "game";
+    fs::create_directory(game);
+    const fs::path settings = game / platform::OsName("Программа.ini"_w);
+    std::ofstream(settings, std::ios::binary) << SettingsFile("9", "400", "500");
     const fs::path elsewhere = Folder() / "cwd";
     fs::create_directory(elsewhere);
     fs::current_path(elsewhere);
-    store.Load(FilesPlace{{}, Folder(), "warning"});
-    EXPECT_EQ(store.Values.SquareCount, 9);
-    store.Apply({"7", "300", "300"});
-    store.History.Add("   Победа!"_w);
-    EXPECT_EQ(store.Values.SquareCount, 7);  // for this run
-    EXPECT_EQ(Read("Программа.ini"_w), SettingsFile("9", "400", "500"));
-    EXPECT_FALSE(fs::exists(Os("История.txt"_w)));
+    const FilesPlace nowhere{{}, game, "warning"};
+    HistoryLog noHistory(nowhere);
+    SettingsStore quiet(noHistory);
+    quiet.Load(nowhere);
+    EXPECT_EQ(quiet.Values.SquareCount, 9);
+    quiet.Apply({"7", "300", "300"});
+    noHistory.Add("   Победа!"_w);
+    EXPECT_EQ(quiet.Values.SquareCount, 7);  // for this run
+    std::stringstream kept;
+    kept << std::ifstream(settings, std::ios::binary).rdbuf();
+    EXPECT_EQ(kept.str(), SettingsFile("9", "400", "500"));
+    EXPECT_FALSE(fs::exists(game / platform::OsName("История.txt"_w)));
     EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
@@ -236,8 +249,7 @@ protected:
 };
 
 TEST_F(History, LinesWaitForAnotherCopyAndKeepTheirOrder) {
-    HistoryLog log;
-    log.SetPath(Os("История.txt"_w));
+    HistoryLog log(Os("История.txt"_w));
     auto other = std::make_unique<platform::FolderLock>(Folder());
     ASSERT_EQ(other->Acquire(0), platform::FolderLock::State::Held);
     log.Add("one");
@@ -252,8 +264,7 @@ TEST_F(History, WaitingLinesAreWrittenBeforeTheProgramGoes) {
     auto other = std::make_unique<platform::FolderLock>(Folder());
     ASSERT_EQ(other->Acquire(0), platform::FolderLock::State::Held);
     {
-        HistoryLog log;
-        log.SetPath(Os("История.txt"_w));
+        HistoryLog log(Os("История.txt"_w));
         log.Add("last");
         EXPECT_EQ(log.Waiting(), 1u);
         other.reset();

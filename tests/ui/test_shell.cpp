@@ -109,7 +109,8 @@ private slots:
     // Enter presses the focused button; the default button takes it only
     // while no other button has the focus.
     void enterInTheSettingsDialog() {
-        SettingsStore store;
+        HistoryLog history(FilesPlace{Folder(), {}, {}});
+        SettingsStore store(history);
         store.Load(Folder());
         const struct {
             const char* focus;

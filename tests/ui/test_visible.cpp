@@ -49,7 +49,8 @@ private slots:
     void everyFixedTextByteForByte() {
         TForm4 help;
         TForm1 title;
-        SettingsStore store;
+        HistoryLog history(FilesPlace{Folder(), {}, {}});
+        SettingsStore store(history);
         store.Load(Folder());
         TForm3 settings(store);
         struct Row {
@@ -258,7 +259,8 @@ private slots:
     }
 
     void settingsFieldsTakeAnyLengthAndQtSpeaksRussian() {
-        SettingsStore store;
+        HistoryLog history(FilesPlace{Folder(), {}, {}});
+        SettingsStore store(history);
         store.Load(Folder());
         TForm3 settings(store);
         const QString longText(100000, u'7');

@@ -105,7 +105,8 @@ private slots:
     }
 
     void settingsDialogAppliesTypedTexts() {
-        SettingsStore store;
+        HistoryLog history(FilesPlace{Folder(), {}, {}});
+        SettingsStore store(history);
         store.Load(Folder());
         TForm3 dialog(store);
         QCOMPARE(dialog.windowTitle(), Q("Параметры игры (настройки игры)"_w));
@@ -141,7 +142,8 @@ private slots:
     }
 
     void settingsDialogShowsTheConversionErrorAndStaysOpen() {
-        SettingsStore store;
+        HistoryLog history(FilesPlace{Folder(), {}, {}});
+        SettingsStore store(history);
         store.Load(Folder());
         const std::string settingsBefore = ReadFile("Программа.ini"_w);
         const std::string historyBefore = ReadFile("История.txt"_w);

@@ -18,7 +18,7 @@ GameLogic::GameLogic(FieldCanvas& canvas, GameTimer& timer, const Clock& clock, 
 
 void GameLogic::Timer1Timer() {
     if (!host_.Visible()) return;
-    switch (GameState_) {
+    switch (state_) {
         case GameState::Welcome: WelcomeStep(); break;
         case GameState::Show: ShowStep(); break;
         case GameState::Answer: AnswerStep(); break;
@@ -38,10 +38,10 @@ void GameLogic::WelcomeStep() {
             GameTimer& timer;
             ~BackOn() { timer.SetEnabled(true); }
         } backOn{timer_};
-        if (PlayerName_.empty()) {
-            PlayerName_ = host_.AskName();
-            if (PlayerName_.empty()) PlayerName_ = "Игрок"_w;
-            host_.AppendHistory(NameLine(PlayerName_, NowStamp(clock_)));
+        if (playerName_.empty()) {
+            playerName_ = host_.AskName();
+            if (playerName_.empty()) playerName_ = "Игрок"_w;
+            host_.AppendHistory(NameLine(playerName_, NowStamp(clock_)));
         }
     }
 
@@ -54,53 +54,53 @@ void GameLogic::WelcomeStep() {
     canvas_.SetFontSize(40);
     canvas_.TextOut(std::max(0, canvas_.Width() / 2 - 185), std::max(40, canvas_.Height() / 2 - 30), title_);
 
-    host_.SetLabel2(Format("%s!%sВыберите действие!"_w, {Arg(PlayerName_), Arg(kCr)}));
+    host_.SetLabel2(Format("%s!%sВыберите действие!"_w, {Arg(playerName_), Arg(kCr)}));
     host_.SetLabel3(Text("F2 - новая игра"_w) + Text(kCr) + Text("F5 - параметры игры"_w));
 }
 
 void GameLogic::N2Click() {
-    GameState_ = GameState::Show;
+    state_ = GameState::Show;
     canvas_.Repaint();
-    Squares_ = BuildSquares(settings_.SquareCount, canvas_.Width(), canvas_.Height());
-    SquareLit_ = false;
-    Flashes_.clear();
+    squares_ = BuildSquares(settings_.SquareCount, canvas_.Width(), canvas_.Height());
+    squareLit_ = false;
+    flashes_.clear();
     const std::int32_t count = settings_.SquareCount;
-    FlashesLeft_ = std::min(random_.Below(count) + 3, count - count / 10);
-    CurrentGapMs_ = settings_.GapMs;
+    flashesLeft_ = std::min(random_.Below(count) + 3, count - count / 10);
+    currentGapMs_ = settings_.GapMs;
     timer_.SetInterval(settings_.GapMs);
     PaintAll(clBlue);
     canvas_.Present();
 }
 
 void GameLogic::ShowStep() {
-    if (SquareLit_) {
-        if (clock_.MonotonicMs() > LitUntil_) {
-            TSquare& square = Squares_[static_cast<std::size_t>(ActiveIndex_)];
+    if (squareLit_) {
+        if (clock_.MonotonicMs() > litUntil_) {
+            TSquare& square = squares_[static_cast<std::size_t>(activeIndex_)];
             PaintSquare(canvas_, square, clBlue, "");
             // The square was lit for as long as the screen showed it: from the
             // lit picture reaching the screen to the dark one doing so.
             const double goneAt = ShownAt();
-            square.DurationMs = static_cast<std::int32_t>(std::nearbyint(goneAt - LitStart_));  // halves to even
-            Flashes_.back().GoneAt = goneAt;
-            SquareLit_ = false;
-            --FlashesLeft_;
-            timer_.SetInterval(CurrentGapMs_);
-            if (FlashesLeft_ <= 0) GameState_ = GameState::Answer;
+            square.DurationMs = static_cast<std::int32_t>(std::nearbyint(goneAt - litStart_));  // halves to even
+            flashes_.back().goneAt = goneAt;
+            squareLit_ = false;
+            --flashesLeft_;
+            timer_.SetInterval(currentGapMs_);
+            if (flashesLeft_ <= 0) state_ = GameState::Answer;
             return;
         }
     } else {
-        const auto count = static_cast<std::int32_t>(Squares_.size());
+        const auto count = static_cast<std::int32_t>(squares_.size());
         do {
-            ActiveIndex_ = random_.Below(count);
-        } while (Squares_[static_cast<std::size_t>(ActiveIndex_)].DurationMs != 0);
-        PaintSquare(canvas_, Squares_[static_cast<std::size_t>(ActiveIndex_)], clFuchsia, "");
+            activeIndex_ = random_.Below(count);
+        } while (squares_[static_cast<std::size_t>(activeIndex_)].DurationMs != 0);
+        PaintSquare(canvas_, squares_[static_cast<std::size_t>(activeIndex_)], clFuchsia, "");
         // The minimum lit time counts from the moment the screen shows it too.
-        LitStart_ = ShownAt();
-        LitUntil_ = LitStart_ + settings_.MinShowMs;
-        Flashes_.push_back({ActiveIndex_, LitStart_, 0});
-        CurrentGapMs_ = NextGap();
+        litStart_ = ShownAt();
+        litUntil_ = litStart_ + settings_.MinShowMs;
+        flashes_.push_back({activeIndex_, litStart_, 0});
+        currentGapMs_ = NextGap();
         timer_.SetInterval(kLitCheckMs);
-        SquareLit_ = true;
+        squareLit_ = true;
     }
     host_.SetLabel2(Format("Запомните длительность%sкаждого квадрата!"_w, {Arg(kCr)}));
 }
@@ -108,54 +108,55 @@ void GameLogic::ShowStep() {
 double GameLogic::ShownAt() { return canvas_.Present().value_or(clock_.MonotonicMs()); }
 
 std::int32_t GameLogic::NextGap() {
-    const std::int32_t g = CurrentGapMs_ + random_.Below(100) - 50;
+    const std::int32_t g = currentGapMs_ + random_.Below(100) - 50;
     return g >= 50 ? g : 50;
 }
 
 void GameLogic::AnswerStep() {
     timer_.SetInterval(kAnswerTickMs);
-    host_.SetLabel2(Format("%s!%sНажмите на квадрат!"_w, {Arg(PlayerName_), Arg(kCr)}));
+    host_.SetLabel2(Format("%s!%sНажмите на квадрат!"_w, {Arg(playerName_), Arg(kCr)}));
 }
 
 void GameLogic::Label1MouseMove(std::int32_t x, std::int32_t y) {
-    if (GameState_ != GameState::Answer) return;
-    ActiveIndex_ = SquareAt(Squares_, x, y);
-    for (std::size_t i = 0; i < Squares_.size(); ++i)
-        PaintSquare(canvas_, Squares_[i], static_cast<std::int32_t>(i) == ActiveIndex_ ? clYellow : clBlue, "");
+    if (state_ != GameState::Answer) return;
+    activeIndex_ = SquareAt(squares_, x, y);
+    for (std::size_t i = 0; i < squares_.size(); ++i)
+        PaintSquare(canvas_, squares_[i], static_cast<std::int32_t>(i) == activeIndex_ ? clYellow : clBlue, "");
     // The player answers by what the screen shows: never a stale highlight.
     canvas_.Present();
 }
 
-void GameLogic::Label1MouseDown(std::int32_t x, std::int32_t y) {
-    if (GameState_ != GameState::Answer) return;
-    ActiveIndex_ = SquareAt(Squares_, x, y);
-    const std::size_t best = RightSquare(Squares_);
-    for (const TSquare& square : Squares_) PaintSquare(canvas_, square, clBlue, std::to_string(square.DurationMs));
-    const TSquare& right = Squares_[best];
-    if (static_cast<std::int32_t>(best) == ActiveIndex_) {
-        GameState_ = GameState::Victory;
+std::optional<Judgement> GameLogic::Label1MouseDown(std::int32_t x, std::int32_t y) {
+    if (state_ != GameState::Answer) return std::nullopt;
+    activeIndex_ = SquareAt(squares_, x, y);
+    const std::size_t best = RightSquare(squares_);
+    for (const TSquare& square : squares_) PaintSquare(canvas_, square, clBlue, std::to_string(square.DurationMs));
+    const TSquare& right = squares_[best];
+    if (static_cast<std::int32_t>(best) == activeIndex_) {
+        state_ = GameState::Victory;
         host_.AppendHistory(VictoryLine());
     } else {
-        GameState_ = GameState::Defeat;
+        state_ = GameState::Defeat;
         // A press between the squares names no square: -1 and 0 ms, nothing red.
-        const bool onSquare = ActiveIndex_ >= 0;
-        const std::int32_t pressedMs = onSquare ? Squares_[static_cast<std::size_t>(ActiveIndex_)].DurationMs : 0;
-        host_.AppendHistory(DefeatLine(static_cast<int>(best), right.DurationMs, ActiveIndex_, pressedMs));
+        const bool onSquare = activeIndex_ >= 0;
+        const std::int32_t pressedMs = onSquare ? squares_[static_cast<std::size_t>(activeIndex_)].DurationMs : 0;
+        host_.AppendHistory(DefeatLine(static_cast<int>(best), right.DurationMs, activeIndex_, pressedMs));
         if (onSquare)
-            PaintSquare(canvas_, Squares_[static_cast<std::size_t>(ActiveIndex_)], clRed, std::to_string(pressedMs));
+            PaintSquare(canvas_, squares_[static_cast<std::size_t>(activeIndex_)], clRed, std::to_string(pressedMs));
     }
     PaintSquare(canvas_, right, clLime, std::to_string(right.DurationMs));
     canvas_.Present();
+    return Judgement{squares_, flashes_, best, activeIndex_};
 }
 
 void GameLogic::VictoryStep() {
-    ResultBanner(clBlue, clLime, 20, Format("УРА! %s!"_w, {Arg(PlayerName_)}),
-                 Format("%s!%sВыбрали верно! УРА!"_w, {Arg(PlayerName_), Arg(kCr)}));
+    ResultBanner(clBlue, clLime, 20, Format("УРА! %s!"_w, {Arg(playerName_)}),
+                 Format("%s!%sВыбрали верно! УРА!"_w, {Arg(playerName_), Arg(kCr)}));
 }
 
 void GameLogic::DefeatStep() {
-    ResultBanner(clBlack, clRed, 18, Format("Увы! %s, Вы проиграли!"_w, {Arg(PlayerName_)}),
-                 Format("%s!%sВы проиграли!"_w, {Arg(PlayerName_), Arg(kCr)}));
+    ResultBanner(clBlack, clRed, 18, Format("Увы! %s, Вы проиграли!"_w, {Arg(playerName_)}),
+                 Format("%s!%sВы проиграли!"_w, {Arg(playerName_), Arg(kCr)}));
 }
 
 // Only the font's colour and size are set: face and style are whatever the
@@ -169,5 +170,5 @@ void GameLogic::ResultBanner(Color font, Color box, int points, std::string_view
 }
 
 void GameLogic::PaintAll(Color color) {
-    for (const TSquare& square : Squares_) PaintSquare(canvas_, square, color, "");
+    for (const TSquare& square : squares_) PaintSquare(canvas_, square, color, "");
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "game/field.h"
@@ -15,9 +16,21 @@ enum class GameState { Welcome, Show, Answer, Victory, Defeat };
 
 // One flash of the current game as the screen showed it, in monotonic ms.
 struct Flash {
-    std::int32_t Index = -1;
-    double ShownAt = 0;
-    double GoneAt = 0;
+    std::int32_t index = -1;
+    double shownAt = 0;
+    double goneAt = 0;
+};
+
+// What a click in the answer decided: every square with its measured time,
+// the flashes as the screen showed them, the square lit longest and the one
+// clicked (-1 between the squares).
+struct Judgement {
+    SquareList squares;
+    std::vector<Flash> flashes;
+    std::size_t right = 0;
+    std::int32_t chosen = -1;
+
+    bool Won() const { return static_cast<std::int32_t>(right) == chosen; }
 };
 
 class GameLogic {
@@ -29,18 +42,18 @@ public:
     void Timer1Timer();
     void N2Click();
     void Label1MouseMove(std::int32_t x, std::int32_t y);
-    void Label1MouseDown(std::int32_t x, std::int32_t y);
+    // Judges the answer; nothing outside the answer.
+    std::optional<Judgement> Label1MouseDown(std::int32_t x, std::int32_t y);
     // A dialog is about to open: the game, if any, is abandoned.
-    void BackToWelcome() { GameState_ = GameState::Welcome; }
+    void BackToWelcome() { state_ = GameState::Welcome; }
 
-    GameState State() const { return GameState_; }
-    const Text& PlayerName() const { return PlayerName_; }
-    std::int32_t FlashesLeft() const { return FlashesLeft_; }
-    std::int32_t CurrentGapMs() const { return CurrentGapMs_; }
-    bool SquareLit() const { return SquareLit_; }
-    std::int32_t ActiveIndex() const { return ActiveIndex_; }
-    const SquareList& Squares() const { return Squares_; }
-    const std::vector<Flash>& Flashes() const { return Flashes_; }
+    GameState State() const { return state_; }
+    const Text& PlayerName() const { return playerName_; }
+    std::int32_t FlashesLeft() const { return flashesLeft_; }
+    std::int32_t CurrentGapMs() const { return currentGapMs_; }
+    bool SquareLit() const { return squareLit_; }
+    const SquareList& Squares() const { return squares_; }
+    const std::vector<Flash>& Flashes() const { return flashes_; }
 
     // The pause before the next flash: the current one moved by -50 to +49 ms,
     // never below 50.
@@ -65,14 +78,14 @@ private:
     const Settings& settings_;
     Text title_;
 
-    GameState GameState_ = GameState::Welcome;
-    Text PlayerName_;
-    std::int32_t FlashesLeft_ = 0;
-    std::int32_t CurrentGapMs_ = 0;
-    bool SquareLit_ = false;
-    std::int32_t ActiveIndex_ = -1;
-    double LitStart_ = 0;  // monotonic milliseconds, as the screen showed it
-    double LitUntil_ = 0;
-    SquareList Squares_;
-    std::vector<Flash> Flashes_;
+    GameState state_ = GameState::Welcome;
+    Text playerName_;
+    std::int32_t flashesLeft_ = 0;
+    std::int32_t currentGapMs_ = 0;
+    bool squareLit_ = false;
+    std::int32_t activeIndex_ = -1;
+    double litStart_ = 0;  // monotonic milliseconds, as the screen showed it
+    double litUntil_ = 0;
+    SquareList squares_;
+    std::vector<Flash> flashes_;
 };

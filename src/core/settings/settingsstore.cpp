@@ -37,9 +37,6 @@ void SettingsStore::Load(const FilePath& folder) {
     RebuildSettingsLines(SettingsLines);
     // What could not be read may still be the player's: it is not written over.
     if (read || !found) SaveLines(SettingsLines, SettingsPath);
-
-    const FilePath historyPath = folder / platform::OsName(HistoryFileName());
-    History.SetPath(EnsureFile(historyPath).value_or(historyPath));
     TakeValues();
 }
 
@@ -52,7 +49,6 @@ void SettingsStore::Load(const FilesPlace& place) {
     SettingsLines.clear();
     if (!place.readFrom.empty()) LoadLines(SettingsLines, place.readFrom / platform::OsName(SettingsFileName()));
     RebuildSettingsLines(SettingsLines);
-    History.SetPath({});
     TakeValues();
 }
 
@@ -73,5 +69,5 @@ void SettingsStore::Apply(const std::array<Text, 3>& typed) {
     WriteKey(SettingsLines, kMinShowSetting.key, std::to_string(Values.MinShowMs));
     WriteKey(SettingsLines, kGapSetting.key, std::to_string(Values.GapMs));
     if (!SettingsPath.empty()) SaveLines(SettingsLines, SettingsPath);
-    History.Add(SettingsLine(Values.SquareCount, Values.MinShowMs, Values.GapMs));
+    history_.Add(SettingsLine(Values.SquareCount, Values.MinShowMs, Values.GapMs));
 }

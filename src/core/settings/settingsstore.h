@@ -1,5 +1,5 @@
-// The three settings, the settings file that carries them from run to run,
-// and the history file beside it.
+// The three settings and the settings file that carries them from run to
+// run; each change is logged in the history.
 #pragma once
 
 #include <array>
@@ -12,14 +12,14 @@
 
 class SettingsStore {
 public:
-    // Reads and rebuilds the settings file, makes sure the history file
-    // exists, and takes the three values as stored; a value the game cannot
-    // play takes its default. A settings file that is there but cannot be
-    // read is left as it is.
+    explicit SettingsStore(HistoryLog& history) : history_(history) {}
+
+    // Reads and rebuilds the settings file and takes the three values as
+    // stored; a value the game cannot play takes its default. A settings
+    // file that is there but cannot be read is left as it is.
     void Load(const FilePath& folder);
     // The same in the chosen place. Where nothing can be kept, the settings
-    // found are played as read, and nothing is written: no settings file, no
-    // history line.
+    // found are played as read, and no settings file is written.
     void Load(const FilesPlace& place);
 
     // Converts the three typed texts, clamps them, keeps them, writes the
@@ -30,9 +30,10 @@ public:
 
     FilePath SettingsPath;
     LineList SettingsLines;
-    HistoryLog History;
     Settings Values;
 
 private:
     void TakeValues();
+
+    HistoryLog& history_;
 };

@@ -20,7 +20,22 @@ void FlushLivingLogs() {
 }
 }  // namespace
 
-HistoryLog::HistoryLog() {
+namespace {
+
+// The file that stands under the history's name in the folder, or a new
+// empty one; the name itself when neither can be (the appends then find
+// out for themselves, line by line).
+FilePath HistoryIn(const FilesPlace& place) {
+    if (!place.Kept()) return {};
+    const FilePath path = place.folder / platform::OsName(HistoryFileName());
+    return EnsureFile(path).value_or(path);
+}
+
+}  // namespace
+
+HistoryLog::HistoryLog(const FilesPlace& place) : HistoryLog(HistoryIn(place)) {}
+
+HistoryLog::HistoryLog(const FilePath& file) : path_(file) {
     retry_.setSingleShot(true);
     retry_.setInterval(kRetryPeriodMs);
     QObject::connect(&retry_, &QTimer::timeout, [this] { TryWaiting(kRetryWaitMs); });

@@ -1,17 +1,23 @@
-// The history file's appends, in the order they were made. An append waits
-// a moment for another copy of the program that is busy with the same
-// folder; when that copy takes longer, the line waits here and is tried
-// again from the event loop, so the window never freezes and no line is lost.
+// The history file: where it is, that it exists, and its appends in the
+// order they were made. An append waits a moment for another copy of the
+// program that is busy with the same folder; when that copy takes longer,
+// the line waits here and is tried again from the event loop, so the window
+// never freezes and no line is lost.
 #pragma once
 
 #include <QTimer>
 #include <deque>
 
+#include "toolbox/filesplace.h"
 #include "toolbox/textfiles.h"
 
 class HistoryLog {
 public:
-    HistoryLog();
+    // The history of the chosen place, made empty if it is missing. Where
+    // the place keeps nothing, nothing is made and every line is dropped.
+    explicit HistoryLog(const FilesPlace& place);
+    // Exactly this file, as it is.
+    explicit HistoryLog(const FilePath& file);
     // Whatever still waits is written before the program goes: when the log
     // is destroyed, and when the program ends by exit() without unwinding
     // (Qt does so when the display connection breaks).
@@ -19,8 +25,7 @@ public:
     HistoryLog(const HistoryLog&) = delete;
     HistoryLog& operator=(const HistoryLog&) = delete;
 
-    // Without a path nothing is kept: lines are dropped.
-    void SetPath(const FilePath& path) { path_ = path; }
+    // Empty when nothing is kept.
     const FilePath& Path() const { return path_; }
 
     void Add(std::string_view line);

@@ -32,7 +32,8 @@ QAction* AddItem(QMenu* menu, std::string_view caption, QKeySequence key, std::f
 }
 }  // namespace
 
-TForm2::TForm2(QWidget* parent, const FilesPlace& place) : QMainWindow(parent) {
+TForm2::TForm2(QWidget* parent, const FilesPlace& place)
+    : QMainWindow(parent), history_(place), store_(history_) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     auto* client = new QWidget(this);
@@ -82,9 +83,8 @@ void TForm2::FormCreate(const FilesPlace& place) {
 
     Label1->OnMouseDown = [this](int x, int y) {
         Guarded([&] {
-            const bool answering = game_->State() == GameState::Answer;
-            game_->Label1MouseDown(x, y);
-            if (answering && trace_) TraceJudging();
+            const std::optional<Judgement> judged = game_->Label1MouseDown(x, y);
+            if (judged && trace_) TraceJudging(*judged);
         });
     };
     Label1->OnMouseMove = [this](int x, int y) { Guarded([&] { game_->Label1MouseMove(x, y); }); };
@@ -95,12 +95,11 @@ void TForm2::FormCreate(const FilesPlace& place) {
 // outside observer of the screen can check them:
 //   square INDEX DURATION_MS LIT_MS SHOWN_AT_MS   (one line per flash)
 //   judged SQUARES RIGHT CLICKED
-void TForm2::TraceJudging() const {
-    const SquareList& squares = game_->Squares();
-    for (const Flash& f : game_->Flashes())
-        std::fprintf(stderr, "square %d %d %.3f %.3f\n", f.Index, squares[static_cast<std::size_t>(f.Index)].DurationMs,
-                     f.GoneAt - f.ShownAt, f.ShownAt);
-    std::fprintf(stderr, "judged %zu %zu %d\n", squares.size(), RightSquare(squares), game_->ActiveIndex());
+void TForm2::TraceJudging(const Judgement& judged) {
+    for (const Flash& f : judged.flashes)
+        std::fprintf(stderr, "square %d %d %.3f %.3f\n", f.index,
+                     judged.squares[static_cast<std::size_t>(f.index)].DurationMs, f.goneAt - f.shownAt, f.shownAt);
+    std::fprintf(stderr, "judged %zu %zu %d\n", judged.squares.size(), judged.right, judged.chosen);
     std::fflush(stderr);
 }
 
@@ -124,4 +123,4 @@ void TForm2::SetLabel2(std::string_view text) { SetCaption(Label2, text); }
 
 void TForm2::SetLabel3(std::string_view text) { SetCaption(Label3, text); }
 
-void TForm2::AppendHistory(std::string_view line) { store_.History.Add(line); }
+void TForm2::AppendHistory(std::string_view line) { history_.Add(line); }

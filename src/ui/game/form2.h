@@ -39,7 +39,7 @@ public:
 
 private:
     void FormCreate(const FilesPlace& place);
-    void TraceJudging() const;
+    static void TraceJudging(const Judgement& judged);
     // GameHost
     bool Visible() const override { return isVisible(); }
     Text AskName() override;
@@ -47,6 +47,7 @@ private:
     void SetLabel3(std::string_view text) override;
     void AppendHistory(std::string_view line) override;
 
+    HistoryLog history_;  // the one owner of the history, before the settings that log to it
     SettingsStore store_;
     std::unique_ptr<GameLogic> game_;
     bool trace_ = false;
