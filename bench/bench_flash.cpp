@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
                 lateness.push_back(canvas.litAt - pauseStart - pauseMs);
                 canvas.watching = true;
             } else if (litBefore && !game.SquareLit()) {
-                const int measured = game.Squares()[static_cast<std::size_t>(game.ActiveIndex())].DurationMs;
+                const int measured = game.Squares()[static_cast<std::size_t>(game.Flashes().back().index)].DurationMs;
                 overshoot.push_back(measured - settings.MinShowMs);
                 pauseStart = canvas.outAt;
                 pauseMs = game.CurrentGapMs();
