@@ -1,11 +1,5 @@
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-//
+#include "platform/win32_p.h"
+// Windows headers that need <windows.h> first.
 #include <knownfolders.h>
 #include <shlobj.h>
 

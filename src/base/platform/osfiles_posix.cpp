@@ -73,6 +73,7 @@ public:
     ~Fd() {
         if (fd_ >= 0) ::close(fd_);
     }
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     Fd& operator=(Fd&& other) noexcept {
@@ -138,6 +139,18 @@ std::string HiddenBeside(const FilePath& folder, const FilePath& path, std::stri
     name += path.filename().string();
     name += suffix;
     return (folder / name).string();
+}
+
+// A new file in the folder for what will become the target: nameless where
+// the file system has nameless files (O_TMPFILE, Linux), else a hidden one
+// whose name goes to temp (left empty for a nameless one). Invalid, with
+// errno set, when the folder takes neither.
+Fd NewFileFor(const FilePath& folder, const FilePath& target, std::string& temp) {
+    temp.clear();
+    Fd fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (fd.valid() || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+    temp = HiddenBeside(folder, target, ".XXXXXX");
+    return Fd(::mkostemp(temp.data(), O_CLOEXEC));
 }
 
 FileStatus RewriteInPlace(const FilePath& path, std::string_view bytes) {
@@ -206,20 +219,14 @@ FileStatus ReplaceFileContent(const FilePath& path, std::string_view bytes) {
     const FilePath folder = FolderOf(path);
     const mode_t mode = exists ? (target.st_mode & 07777) : NewFileMode();
     // A nameless file first: a save cut short by a crash leaves nothing behind.
-    Fd fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    const int openError = errno;
-    const bool nameless = fd.valid();
-    std::string temp = HiddenBeside(folder, path, ".XXXXXX");
-    if (!nameless) {
-        if (exists && (openError == EACCES || openError == EPERM)) return RewriteInPlace(path, bytes);
-        errno = openError;
-        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) fd = Fd(::mkostemp(temp.data(), O_CLOEXEC));
-        if (!fd.valid()) {
-            // A folder we may not add to, with a file we may write: rewrite it in place.
-            if (exists && (errno == EACCES || errno == EPERM)) return RewriteInPlace(path, bytes);
-            return StatusOf(errno);
-        }
+    std::string temp;
+    Fd fd = NewFileFor(folder, path, temp);
+    if (!fd.valid()) {
+        // A folder we may not add to, with a file we may write: rewrite it in place.
+        if (exists && (errno == EACCES || errno == EPERM)) return RewriteInPlace(path, bytes);
+        return StatusOf(errno);
     }
+    const bool nameless = temp.empty();
     bool named = !nameless;
     auto fail = [&](FileStatus s) {
         if (named) ::unlink(temp.c_str());
@@ -261,14 +268,10 @@ FileStatus CopyToNewFile(const FilePath& from, const FilePath& to) {
     if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return FileStatus::Failed;
 
     const FilePath folder = FolderOf(to);
-    Fd out(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    const bool nameless = out.valid();
-    std::string temp = HiddenBeside(folder, to, ".XXXXXX");
-    if (!nameless) {
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return StatusOf(errno);
-        out = Fd(::mkostemp(temp.data(), O_CLOEXEC));
-        if (!out.valid()) return StatusOf(errno);
-    }
+    std::string temp;
+    Fd out = NewFileFor(folder, to, temp);
+    if (!out.valid()) return StatusOf(errno);
+    const bool nameless = temp.empty();
     auto fail = [&](FileStatus s) {
         if (!nameless) ::unlink(temp.c_str());
         return s;

@@ -1,12 +1,6 @@
 // The file layer on Windows: Win32 calls, each with an explicit sharing
 // mode, so that every error keeps its code.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/win32_p.h"
 
 #include <algorithm>
 #include <string>
