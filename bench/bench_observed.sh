@@ -7,7 +7,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(realpath "$1")
 games6=${2:-20} games25=${3:-8} modes=${4:-both}
-exe=$build/src/kvadriks observer=$build/bench/screen_observer
+exe=$build/src/app/kvadriks observer=$build/bench/screen_observer
 [ -x "$observer" ] || { echo "no $observer (libxcb1-dev missing?)" >&2; exit 1; }
 tmp=$(mktemp -d)
 burners=()

@@ -6,7 +6,7 @@ set -euo pipefail
 build=$1
 runs=${2:-15}
 work=$(mktemp -d)
-cp "$build/src/kvadriks" "$work/"
+cp "$build/src/app/kvadriks" "$work/"
 for n in $(seq 150 190); do [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }; done
 Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
