@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 
 #include "support/appenders.h"
@@ -84,6 +85,32 @@ TEST_F(TextFiles, KilledSavesNeverLeaveAPartialFile) {
     int entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(Root())) ++entries;
     EXPECT_LE(entries, 2);  // the file, and at most the save that was cut short
+}
+
+// A save killed after its new file got a name leaves that file; the next
+// save clears it, but never the work file of a copy that still runs.
+TEST_F(TextFiles, ASaveClearsWhatAKilledSaveLeftAndNothingElse) {
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const pid_t running = ::fork();
+    if (running == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const std::string left = ".f.txt.new" + std::to_string(gone) + "-n0";
+    const std::string living = ".f.txt.new" + std::to_string(running) + "-n0";
+    const std::string otherFiles = ".g.txt.new" + std::to_string(gone) + "-n0";
+    for (const std::string& name : {left, living, otherFiles}) Write(name, "1:x\r\n");
+    std::vector<std::string> kept = {"f.txt", living, otherFiles};
+    std::sort(kept.begin(), kept.end());
+
+    EXPECT_TRUE(SaveLines({"new"}, P("f.txt")));
+    ::kill(running, SIGKILL);
+    ::waitpid(running, nullptr, 0);
+
+    EXPECT_EQ(Read("f.txt"), "new\r\n");
+    EXPECT_EQ(NamesIn(Root()), kept);
 }
 
 TEST_F(TextFiles, TwoProcessesAppendingLoseNoLine) {

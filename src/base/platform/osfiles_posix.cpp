@@ -133,12 +133,34 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
-// ".name" plus the suffix, in the folder.
-std::string HiddenBeside(const FilePath& folder, const FilePath& path, std::string_view suffix) {
-    std::string name = ".";
-    name += path.filename().string();
-    name += suffix;
-    return (folder / name).string();
+// Every file a save or a copy writes before it takes the target's name is
+// ".name.new<pid>-...", so that what a killed process left can be told from
+// what a living one is still writing.
+std::string WorkNamePrefix(const FilePath& target) { return "." + target.filename().string() + ".new"; }
+
+std::string WorkName(const FilePath& folder, const FilePath& target, std::string_view tail) {
+    return (folder / (WorkNamePrefix(target) + std::to_string(::getpid()) + "-")).string() + std::string(tail);
+}
+
+// Removes the work files of earlier saves of the target whose process is
+// gone (killed between naming its file and the rename). A process that
+// still runs, or one we may not ask about, keeps its file.
+void SweepLeftWorkFiles(const FilePath& folder, const FilePath& target) {
+    const std::string prefix = WorkNamePrefix(target);
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::size_t dash = name.find('-', prefix.size());
+        if (dash == std::string::npos || dash == prefix.size() || dash - prefix.size() > 9) continue;
+        const std::string digits = name.substr(prefix.size(), dash - prefix.size());
+        if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        const auto pid = static_cast<pid_t>(std::stol(digits));
+        if (pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(it->path().c_str());
+    }
 }
 
 // A new file in the folder for what will become the target: nameless where
@@ -149,7 +171,7 @@ Fd NewFileFor(const FilePath& folder, const FilePath& target, std::string& temp)
     temp.clear();
     Fd fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
     if (fd.valid() || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
-    temp = HiddenBeside(folder, target, ".XXXXXX");
+    temp = WorkName(folder, target, "XXXXXX");
     return Fd(::mkostemp(temp.data(), O_CLOEXEC));
 }
 
@@ -239,7 +261,7 @@ FileStatus ReplaceFileContent(const FilePath& path, std::string_view bytes) {
         // Only a whole file gets a name, and only for the moment of the rename.
         const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
         for (int n = 0;; ++n) {
-            temp = HiddenBeside(folder, path, ".new" + std::to_string(::getpid()) + "-" + std::to_string(n));
+            temp = WorkName(folder, path, "n" + std::to_string(n));
             if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
             if (errno != EEXIST || n > 100) return StatusOf(errno);
         }
@@ -255,6 +277,7 @@ FileStatus ReplaceFileContent(const FilePath& path, std::string_view bytes) {
         if (exists && (renameError == EPERM || renameError == EACCES)) return RewriteInPlace(path, bytes);
         return StatusOf(renameError);
     }
+    SweepLeftWorkFiles(folder, path);
     return FileStatus::Done;
 }
 
