@@ -12,8 +12,10 @@ case $mode in
   *) echo "usage: $0 [play|package|test]" >&2; exit 2 ;;
 esac
 
-# libxcb lets the field wait for the display server to show each flash.
-packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev libxcb1-dev fonts-liberation qt6-translations-l10n)
+# libxcb lets the field wait for the display server to show each flash;
+# qt6-wayland lets the game run natively on a Wayland desktop.
+packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev libxcb1-dev fonts-liberation qt6-translations-l10n
+  qt6-wayland)
 if [ "$mode" != play ]; then
   # cpack's Debian package: dpkg-shlibdeps names the libraries the program
   # needs, file tells it which installed files are programs.
@@ -21,6 +23,8 @@ if [ "$mode" != play ]; then
 fi
 if [ "$mode" = test ]; then
   packages+=(libgtest-dev xvfb xdotool x11-utils imagemagick openbox x11-xserver-utils)
+  # Wayland: weston, whose X11 back end runs in Xvfb and takes xdotool's input.
+  packages+=(weston)
   # The installed tree and the packages: validators and lintian.
   packages+=(desktop-file-utils appstream lintian man-db)
   # The fuzzers: clang 14 with its libFuzzer and sanitizer runtimes.

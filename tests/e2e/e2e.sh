@@ -57,6 +57,13 @@ gone() {
   done
   return 1
 }
+# A dialog belongs to the window it is opened from: the window manager keeps
+# it in front of that window and gives it no task-bar entry of its own.
+belongs_to() {
+  local owner
+  owner=$(xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | awk '/window id/{print $NF}')
+  [ -n "$owner" ] && [ "$((owner))" = "$(($2))" ] || fail "$3 is transient for '${owner:-nothing}', not for the game window $2"
+}
 shot() { import -window root "$work/$1.png"; [ -z "$shots" ] || cp "$work/$1.png" "$shots/$1.png"; }
 pixel() { convert "$work/$1.png" -format "%[hex:p{$2,$3}]" info:; }
 # The client area's place on the screen. xwininfo, as xdotool adds the frame
@@ -127,7 +134,9 @@ click() { xdotool mousemove "$1" "$2" click 1; }
 
 step "title screen"
 cd "$work"
-./kvadriks &
+# A desktop session has a runtime folder of its own; without one Qt says so.
+mkdir -m 0700 "$work/runtime"
+XDG_RUNTIME_DIR=$work/runtime ./kvadriks 2>"$work/stderr.log" &
 app=$!
 title=$(window "Квадрикс" 100) || fail "no title screen"
 sleep 0.5
@@ -147,6 +156,7 @@ prompt=$(window "Ввод имени" 60) || fail "no name prompt"
 centred "the name prompt" "$prompt"
 shot 02-name
 game=$(window "Квадрикс") || fail "no game window"
+belongs_to "$prompt" "$game" "the name prompt"
 centred "the game window" "$game"
 if [ "$wm" = openbox ]; then
   step "minimise the game window under the name prompt"
@@ -225,6 +235,7 @@ fi
 step "settings dialog"
 xdotool key F5
 dialog=$(window "Параметры игры \\(настройки игры\\)") || fail "no settings dialog"
+belongs_to "$dialog" "$game" "the settings dialog"
 centred "the settings dialog" "$dialog"
 if [ "$wm" = openbox ]; then
   minimise_and_restore "$game"
@@ -274,6 +285,7 @@ step "help window"
 xdotool windowfocus --sync "$game"
 xdotool key F1
 help=$(window 'Справка по программе "Квадрикс"') || fail "no help window"
+belongs_to "$help" "$game" "the help window"
 centred "the help window" "$help"
 read -r hx hy <<<"$(origin "$help")"
 sleep 0.2
@@ -287,6 +299,7 @@ sleep 0.2
 xdotool keydown shift; sleep 0.05; xdotool key k; xdotool keyup shift
 for k in v a d r i k 2 9 0 KP_9 2 0 1 3; do xdotool key "$k"; sleep 0.04; done
 card=$(window "Команда Квадрикс" 30) || fail "no author card"
+belongs_to "$card" "$game" "the author card"
 centred "the author card" "$card"
 for _ in $(seq 40); do
   read -r _ _ cw _ <<<"$(outer "$card" || echo 0 0 0 0)"
@@ -338,4 +351,5 @@ echo "fade: $changes opacity changes reached the display at $moments moments ove
 [ "$moments" -ge 200 ] || fail "the fade reached the display at only $moments moments"
 
 [ "$(history | wc -l)" = 4 ] || fail "history has $(history | wc -l) lines"
+[ ! -s "$work/stderr.log" ] || fail "the program printed: $(head -n 20 "$work/stderr.log")"
 echo "e2e: all checks passed"

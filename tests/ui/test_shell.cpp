@@ -183,6 +183,63 @@ private slots:
         delete card;
         QVERIFY(!cardOpen);
     }
+
+    // The title's three seconds start when its first picture is on the
+    // screen, not when it is made: a window system may take a second to show it.
+    void titleTimeCountsFromItsFirstPictureOnScreen() {
+        TForm1 title;
+        QVERIFY(!title.Timer1->Enabled());
+        title.show();
+        QVERIFY(!title.Timer1->Enabled());  // not before the window has been exposed and drawn
+        QTRY_VERIFY(title.Timer1->Enabled());
+        QCOMPARE(title.Timer1->Interval(), 3000);
+    }
+
+    // Each dialog belongs to the window it is opened from: the name prompt to
+    // the game window, the refusal to the prompt, the card to the window its
+    // keys were typed into. A window system keeps such a dialog in front of
+    // its window and gives it no task-bar entry of its own.
+    void dialogsBelongToTheWindowTheyAreOpenedFrom() {
+        TForm2 game(nullptr, Folder());
+        QWidget* promptParent = nullptr;
+        QWidget* refusalParent = nullptr;
+        QWidget* prompt = nullptr;
+        QTimer::singleShot(0, [&] {
+            WhenModal(
+                [&](QWidget* p) {
+                    prompt = p;
+                    promptParent = p->parentWidget();
+                    WhenModal(
+                        [&](QWidget* box) {
+                            refusalParent = box->parentWidget();
+                            static_cast<QDialog*>(box)->reject();
+                            QTimer::singleShot(0, [&] {
+                                CancelClick();
+                                QTimer::singleShot(0, [&] { game.close(); });
+                            });
+                        },
+                        p);
+                    OkClick();  // no name: refused
+                },
+                &game);
+        });
+        ShowModal(&game);  // the game asks the name as it first shows
+        QCOMPARE(promptParent, &game);
+        QCOMPARE(refusalParent, prompt);
+
+        QWidget typedInto;
+        typedInto.show();
+        typedInto.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&typedInto));
+        static QWidget* cardParent = nullptr;
+        tFotoAutor::OnCardBuilt = [](tFotoAutor* card) {
+            cardParent = card->CardForm->parentWidget();
+            QTimer::singleShot(0, [card] { card->CloseCard(); });
+        };
+        delete tFotoAutor::ShowCard();
+        tFotoAutor::OnCardBuilt = nullptr;
+        QCOMPARE(cardParent, &typedInto);
+    }
 };
 
 int main(int argc, char** argv) { return RunWindowTests<Shell>(argc, argv); }

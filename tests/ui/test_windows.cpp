@@ -320,6 +320,7 @@ private slots:
         QCOMPARE(title.Timer1->Interval(), 3000);
         QVERIFY(!title.Label1->isVisible());
         title.show();
+        const QRgb opaque = title.grab().toImage().convertToFormat(QImage::Format_ARGB32).pixel(200, 250);
         bool titleHiddenDuringGame = false;
         QTimer::singleShot(20, [&] {
             titleHiddenDuringGame = !title.isVisible() && game.isVisible();
@@ -339,7 +340,17 @@ private slots:
         title.Timer2->SetEnabled(false);
         title.Timer2Timer();
         QVERIFY(title.Label1->isVisible());
-        for (int step = 2; step < 255; ++step) title.Timer1Timer();
+        for (int step = 2; step < 255; ++step) {
+            title.Timer1Timer();
+            // Here (offscreen, as on Wayland) no window opacity: the picture
+            // itself fades, over a see-through window.
+            if (step == 128) {
+                const QRgb half = title.grab().toImage().convertToFormat(QImage::Format_ARGB32).pixel(200, 250);
+                QVERIFY2(std::abs(qAlpha(half) - 127) <= 2, qPrintable(QString::number(qAlpha(half))));
+                QVERIFY(std::abs(qRed(half) - qRed(opaque)) <= 3 && std::abs(qBlue(half) - qBlue(opaque)) <= 3);
+            }
+        }
+        QCOMPARE(qAlpha(opaque), 255);
         QCOMPARE(title.AlphaBlendValue(), 1);
         QCOMPARE(terminated, 0);
         title.Timer1Timer();  // the 255th step

@@ -1,4 +1,5 @@
-// The title screen: the picture for three seconds, then the game window;
+// The title screen: the picture for three seconds from the moment it is on
+// the screen, then the game window;
 // when that closes, the picture comes back and fades out, and the program ends.
 #pragma once
 
@@ -6,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+class QGraphicsOpacityEffect;
 class QLabel;
 class VclTimer;
 
@@ -28,9 +30,18 @@ public:
     void Timer2Timer();
     std::uint8_t AlphaBlendValue() const { return alpha_; }
 
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     void FormCreate();
     void SetAlphaBlendValue(std::uint8_t value);
 
     std::uint8_t alpha_ = 255;
+    // Where the window system cannot blend a whole window, the picture
+    // fades instead: the window is translucent and its content is drawn
+    // with the falling alpha.
+    QGraphicsOpacityEffect* contentFade_ = nullptr;
+    bool titleOnScreen_ = false;
 };

@@ -62,9 +62,10 @@ ProgramWindows CreateWindows() {
     // Said once, before the title's time starts, so that no game is played
     // in the belief that it is kept.
     if (!place.warning.empty()) ShowMessageBox(ApplicationTitle(), place.warning);
-    w.Form1->Timer1->SetEnabled(true);  // the title's three seconds count from here
-    w.Form3 = new TForm3(w.Form2->Store());
-    w.Form4 = new TForm4;
+    // Both dialogs are opened from the game window and belong to it (so the
+    // game window owns them too).
+    w.Form3 = new TForm3(w.Form2->Store(), w.Form2);
+    w.Form4 = new TForm4(w.Form2);
     w.Form2->ShowSettingsDialog = [form3 = w.Form3] {
         CentreOnScreen(form3);
         form3->exec();

@@ -1,5 +1,6 @@
 #include "platform/modal.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
@@ -30,6 +31,11 @@ private:
 };
 
 }  // namespace
+
+QWidget* OpeningWindow() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return QApplication::activeWindow();
+}
 
 void ShowModal(QWidget* window) {
     QPointer<QWidget> guard(window);

@@ -4,6 +4,12 @@
 
 class QWidget;
 
+// The window a dialog about to open is opened from, to be its parent: the
+// modal window in front (the one taking input), else the active window,
+// else none. A dialog with a parent belongs to that window on the desktop:
+// it stays in front of it and has no task-bar entry of its own.
+QWidget* OpeningWindow();
+
 // Centres the window (platform/placement.h), shows it application-modal and
 // returns once it has been closed; a minimised window stays open.
 void ShowModal(QWidget* window);

@@ -1,5 +1,6 @@
 #include "toolbox/fotoautor.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QPixmap>
@@ -7,6 +8,7 @@
 
 #include "platform/cp1251qt.h"
 #include "platform/keystate.h"
+#include "platform/modal.h"
 #include "platform/noescapedialog.h"
 #include "platform/placement.h"
 #include "platform/vcltimer.h"
@@ -40,7 +42,9 @@ tFotoAutor* tFotoAutor::ShowCard() {
 void tFotoAutor::BuildCard() {
     const QPixmap photo(QStringLiteral(":/pictures/card.png"));
 
-    CardForm = new NoEscapeDialog;  // Esc alone stays; Shift with Esc closes, by the timer
+    // The card belongs to the window its keys were typed into.
+    QWidget* typedInto = QApplication::activeWindow();
+    CardForm = new NoEscapeDialog(typedInto ? typedInto : OpeningWindow());  // Esc alone stays; Shift with Esc closes, by the timer
     CardForm->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                              Qt::MSWindowsFixedSizeDialogHint);
     CardPhoto = new QLabel(CardForm);
@@ -94,7 +98,7 @@ void tFotoAutor::CloseCard() {
 }
 
 tFotoAutor::~tFotoAutor() {
-    delete CardForm;
+    delete CardForm.data();
     CardForm = nullptr;
     delete CloseTimer;
 }

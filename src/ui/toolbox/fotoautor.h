@@ -2,11 +2,12 @@
 // button. Its watcher (toolbox/fotoautorwatcher.h) opens it.
 #pragma once
 
+#include <QDialog>
+#include <QPointer>
 #include <QSize>
 
 #include "platform/cp1251.h"
 
-class QDialog;
 class QLabel;
 class QPushButton;
 class VclTimer;
@@ -24,7 +25,7 @@ public:
     void CloseTick();
     void CloseCard();
 
-    QDialog* CardForm = nullptr;
+    QPointer<QDialog> CardForm;  // its parent window could go first
     QLabel* CardPhoto = nullptr;
     QPushButton* CardButton = nullptr;
     QLabel* CardText = nullptr;

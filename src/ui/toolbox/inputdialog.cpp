@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <algorithm>
 
@@ -11,6 +12,7 @@
 #include "platform/cp1251qt.h"
 #include "platform/labels.h"
 #include "platform/maskedit.h"
+#include "platform/modal.h"
 #include "platform/noescapedialog.h"
 #include "platform/placement.h"
 #include "toolbox/paths.h"
@@ -56,7 +58,8 @@ void AskFields(std::string_view caption, const LineList& labels, const LineList&
         std::min({static_cast<std::int32_t>(n), static_cast<std::int32_t>(buttonHandlers.size())}));
     int w = kMinFieldWidth;
 
-    auto* dialog = new NoEscapeDialog;
+    auto* dialog = new NoEscapeDialog(OpeningWindow());
+    const QPointer<QDialog> alive(dialog);  // its parent could go first
     dialog->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint);
     dialog->setWindowTitle(cp1251::ToQString(title));
@@ -114,7 +117,7 @@ void AskFields(std::string_view caption, const LineList& labels, const LineList&
         for (const MaskEdit* field : InputFields) results.push_back(TrimSpaces(field->FieldText()));
 
     InputFields.clear();
-    delete dialog;
+    delete alive.data();
     ActiveInputDialog = nullptr;
 }
 
@@ -145,6 +148,7 @@ void CancelClick() {
 
 void ShowMessageBox(std::string_view caption, std::string_view text) {
     const Text title = caption.empty() ? ApplicationTitle() : Text(caption);
-    QMessageBox box(QMessageBox::NoIcon, cp1251::ToQString(title), cp1251::ToQString(text), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, cp1251::ToQString(title), cp1251::ToQString(text), QMessageBox::Ok,
+                    OpeningWindow());
     box.exec();
 }

@@ -1,0 +1,258 @@
+#!/usr/bin/env bash
+# The program on Wayland, played from outside: weston's desktop shell with
+# its X11 back end inside a display of the test's own, so that xdotool's keys
+# and clicks reach weston's seat and every screenshot is weston's output. The
+# program runs on Qt's Wayland plugin with WAYLAND_DEBUG=client, whose log
+# says which window each dialog names as its parent.
+# Usage: e2e_wayland.sh PATH/TO/kvadriks [folder for the screenshots]
+set -euo pipefail
+program=$1
+shots=${2:-}
+[ -z "$shots" ] || mkdir -p "$shots"
+work=$(mktemp -d)
+weston_pid=
+app=
+fail() {
+  echo "FAIL: $*" >&2
+  [ -s "$work/stderr.log" ] && grep -vE '^\[ *[0-9]+\.[0-9]+\] ' "$work/stderr.log" | head -n 20 >&2
+  exit 1
+}
+step() { echo "--- $*"; }
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null
+  [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null
+  kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+source "$(dirname "$0")/display.sh"
+start_display 1280x1024 "$work"
+
+step "weston"
+mkdir -m 0700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime WAYLAND_DISPLAY=kvadriks-test
+unset QT_QPA_PLATFORM QT_SCALE_FACTOR
+weston --backend=x11-backend.so --width=1200 --height=900 --socket="$WAYLAND_DISPLAY" --idle-time=0 \
+  >"$work/weston.log" 2>&1 &
+weston_pid=$!
+for _ in $(seq 200); do [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && break; sleep 0.05; done
+[ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] || fail "weston did not start: $(cat "$work/weston.log")"
+output=
+for _ in $(seq 100); do
+  output=$(xdotool search --class '^Weston Compositor$' 2>/dev/null | head -n 1 || true)
+  [ -n "$output" ] && break
+  sleep 0.05
+done
+[ -n "$output" ] || fail "no weston window"
+xdotool windowfocus --sync "$output"
+# The desktop without the program: what changes against it is the program's.
+# The panel's clock is left out.
+sleep 1.5
+shoot() { import -window root -crop 1200x860+0+40 +repage -depth 8 "$1"; }
+shoot "$work/desktop.ppm"
+keep() { [ -z "$shots" ] || convert "$work/$1.ppm" "$shots/wayland-$1.png"; }
+# The rectangle (W H X Y) where a picture differs from the bare desktop.
+changed() {
+  convert "$work/desktop.ppm" "$1" -compose difference -composite -threshold 0 -trim \
+    -format '%w %h %X %Y' info: 2>/dev/null | tr -d '+'
+}
+pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }
+# The toplevels the program made, from its own requests: id, size, title.
+requests() { grep -E '^\[ *[0-9]+\.[0-9]+\]  -> ' "$work/stderr.log" || true; }
+history() { iconv -f cp1251 -t utf-8 "$work/История.txt"; }
+key() { xdotool key --delay 60 "$@"; }
+# Waits until two shots in a row are the same: weston's animations are over
+# and the keyboard's focus has gone where it goes. The last shot is NAME.ppm.
+settled() {
+  shoot "$work/$1.ppm"
+  for _ in $(seq 50); do
+    sleep 0.2
+    shoot "$work/$1-next.ppm"
+    [ "$(compare -metric AE "$work/$1.ppm" "$work/$1-next.ppm" null: 2>&1 || true)" = 0 ] && { keep "$1"; return 0; }
+    mv "$work/$1-next.ppm" "$work/$1.ppm"
+  done
+  return 1
+}
+
+step "title screen"
+cp "$program" "$work/kvadriks"
+cd "$work"
+QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client ./kvadriks >"$work/stdout.log" 2>"$work/stderr.log" &
+app=$!
+# Screenshots as fast as they come, each with the moments it was taken
+# between, for the first seconds; looked at afterwards. The title was on
+# screen no longer than from the last shot before it to the first shot
+# after it.
+: >"$work/title-shots"
+t0=$(date +%s%3N)
+n=0
+while [ $(($(date +%s%3N) - t0)) -lt 7000 ]; do
+  before=$(date +%s%3N)
+  shoot "$work/t$n.ppm"
+  echo "$before $(date +%s%3N) $n" >>"$work/title-shots"
+  n=$((n + 1))
+done
+kill -0 "$app" 2>/dev/null || fail "the program ended at start"
+title_box=
+while read -r before after i; do
+  box=$(changed "$work/t$i.ppm")
+  echo "$before $after $box" >>"$work/title-boxes"
+  read -r w h _ _ <<<"$box"
+  if [ -z "$title_box" ] && [ "${w:-0}" = 400 ] && [ "${h:-0}" = 300 ]; then
+    title_box=$box
+    cp "$work/t$i.ppm" "$work/01-title.ppm"
+    keep 01-title
+  fi
+done <"$work/title-shots"
+[ -n "$title_box" ] || fail "no title screen of 400x300 on weston's output"
+read -r _ _ tx ty <<<"$title_box"
+longest=$(awk '
+  { on = ($3 == 400 && $4 == 300) }
+  !seen && !on { start = $1 }
+  on { seen = 1 }
+  seen && !on { print $2 - start; exit }' "$work/title-boxes")
+[ -n "$longest" ] || fail "the title was still there after 7 s"
+echo "the title was on screen at most $longest ms ($n shots)"
+[ "$longest" -ge 2900 ] || fail "the title was on screen for less than 2.9 s ($longest ms at most)"
+
+step "name prompt: refused empty, then a name"
+for _ in $(seq 100); do requests | grep -q 'set_title("Ввод имени")' && break; sleep 0.05; done
+requests | grep -q 'set_title("Ввод имени")' || fail "no name prompt"
+sleep 0.5
+shoot "$work/02-name.ppm"; keep 02-name
+key Return  # OK with no name
+sleep 0.8
+shoot "$work/03-refusal.ppm"; keep 03-refusal
+key Return  # the box's OK
+# weston fades the box out and gives the prompt back its focus: the screen
+# is then the one before the box, the prompt's caption active again.
+same=
+for _ in $(seq 100); do
+  shoot "$work/03b-after.ppm"
+  same=$(compare -metric AE "$work/02-name.ppm" "$work/03b-after.ppm" null: 2>&1 || true)
+  [ "$same" = 0 ] && break
+  sleep 0.1
+done
+[ "$same" = 0 ] || fail "the name prompt did not come back to the front as it was ($same pixels differ)"
+xdotool type --delay 60 "tESTER"
+key Return
+for _ in $(seq 100); do [ -s "$work/История.txt" ] && break; sleep 0.05; done
+history | grep -qE $'^Tester :> [0-9]{2}\\.[0-9]{2}\\.[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\r$' || fail "name line: $(history)"
+
+step "a game"
+settled 03c-welcome || fail "the screen did not settle after the name prompt"
+key F2
+sleep 0.5
+shoot "$work/04-grid.ppm"; keep 04-grid
+# The squares: the blue and magenta cells of the new grid. The window's
+# icon has both colours too, in spots too small to fill a block of 20 pixels.
+convert "$work/04-grid.ppm" -fuzz 0 -fill black -opaque '#FFFFFF' -fill white -opaque '#0000FF' -opaque '#FF00FF' \
+  -fill black +opaque '#FFFFFF' "$work/squares.ppm"
+read -r bw bh bx by <<<"$(convert "$work/squares.ppm" -scale 5% -threshold 99% -trim -format '%w %h %X %Y' info: | tr -d '+')"
+read -r gw gh gx gy <<<"$(convert "$work/squares.ppm" -crop "$(((bw + 2) * 20))x$(((bh + 2) * 20))+$(((bx - 1) * 20))+$(((by - 1) * 20))" \
+  -trim -format '%w %h %X %Y' info: | tr -d '+')"
+echo "grid: ${gw}x$gh at $gx,$gy"
+[ "$gw" -ge 295 ] && [ "$gh" -ge 195 ] || fail "the grid is ${gw}x$gh on the screen, not 300x200"
+sleep 7  # at most six flashes
+xdotool mousemove --sync $((gx + 50)) $((gy + 40 + 50))
+sleep 0.3
+xdotool click 1
+for _ in $(seq 100); do [ "$(history | wc -l)" -ge 2 ] && break; sleep 0.05; done
+settled 05-result || fail "the screen did not settle after the click"
+result=$(history | sed -n 2p)
+case "$result" in
+  $'   Победа!\r') [ "$(pixel "$work/05-result.ppm" $((gx + 85)) $((gy + 85)))" = 00FF00 ] || fail "the right square is not lime" ;;
+  *)
+    echo "$result" | grep -qE $'^   Поражение! Правильный ответ [1-5] \\([0-9]+ мс\\), а не 0 \\([0-9]+ мс\\)!\r$' \
+      || fail "result line: $result"
+    [ "$(pixel "$work/05-result.ppm" $((gx + 85)) $((gy + 85)))" = FF0000 ] || fail "the chosen square is not red: $(pixel "$work/05-result.ppm" $((gx + 85)) $((gy + 85)))" ;;
+esac
+
+step "settings dialog, help window, author card"
+key F5
+for _ in $(seq 100); do requests | grep -q 'set_title("Параметры игры (настройки игры)")' && break; sleep 0.05; done
+sleep 0.5
+shoot "$work/06-settings.ppm"; keep 06-settings
+key Tab Return  # "Отмена"
+settled 06b-closed || fail "the screen did not settle after the settings dialog"
+key F1
+for _ in $(seq 100); do requests | grep -q 'set_title("Справка по программе \\"Квадрикс\\"")' && break; sleep 0.05; done
+sleep 0.5
+shoot "$work/07-help.ppm"; keep 07-help
+key Return
+settled 07b-closed || fail "the screen did not settle after the help window"
+xdotool keydown shift; sleep 0.05; xdotool key k; xdotool keyup shift
+for k in v a d r i k 2 9 0 KP_9 2 0 1 3; do xdotool key "$k"; sleep 0.04; done
+for _ in $(seq 100); do requests | grep -q 'set_title("Команда Квадрикс")' && break; sleep 0.05; done
+sleep 0.5
+shoot "$work/08-card.ppm"; keep 08-card
+xdotool keydown shift; sleep 0.05; xdotool key Escape; sleep 0.05; xdotool keyup shift
+settled 08b-closed || fail "the screen did not settle after the card"
+
+step "every dialog belongs to the window it was opened from"
+# Each toplevel by the program's requests: a dialog names its parent before
+# its title, and ids come back after a destroy, so both are read in order.
+parents=$(requests | awk '
+  match($0, /xdg_surface@[0-9]+\.get_toplevel\(new id xdg_toplevel@[0-9]+\)/) {
+    split(substr($0, RSTART, RLENGTH), a, "@"); id = a[3] + 0; gen[id]++; next }
+  match($0, /xdg_toplevel@[0-9]+\.set_max_size\([0-9]+, [0-9]+\)/) {
+    s = substr($0, RSTART, RLENGTH); split(s, a, /[@.(]/); id = a[2] + 0
+    sub(/.*set_max_size\(/, "", s); sub(/\)/, "", s); size[id "#" gen[id]] = s; next }
+  match($0, /xdg_toplevel@[0-9]+\.set_parent\(xdg_toplevel@[0-9]+\)/) {
+    s = substr($0, RSTART, RLENGTH); split(s, a, /[@.(]/); id = a[2] + 0
+    sub(/.*\(xdg_toplevel@/, "", s); p = s + 0; parent[id "#" gen[id]] = p "#" gen[p]; next }
+  match($0, /xdg_toplevel@[0-9]+\.set_title\(".*"\)/) {
+    s = substr($0, RSTART, RLENGTH); split(s, a, /[@.(]/); id = a[2] + 0
+    sub(/^[^"]*"/, "", s); sub(/"\)$/, "", s); title[id "#" gen[id]] = s; next }
+  END {
+    for (k in title) {
+      p = (k in parent) ? parent[k] : ""
+      name = (p == "") ? "none" : title[p] " " size[p]
+      print title[k] " -> " name
+    }
+  }')
+echo "$parents"
+game_size=$(echo "$parents" | awk -F' -> ' '$1 == "Ввод имени" {print $2; exit}')
+[[ "$game_size" = "Квадрикс "* ]] && [ "$game_size" != "Квадрикс 400, 300" ] \
+  || fail "the name prompt belongs to '$game_size', not to the game window"
+for dialog in "Параметры игры (настройки игры)" 'Справка по программе \"Квадрикс\"' "Команда Квадрикс"; do
+  owner=$(echo "$parents" | awk -F' -> ' -v d="$dialog" '$1 == d {print $2; exit}')
+  [ "$owner" = "$game_size" ] || fail "$dialog belongs to '$owner', not to the game window"
+done
+owner=$(echo "$parents" | awk -F' -> ' '$1 == "Квадрикс" && $2 ~ /^Ввод имени/ {print $2; exit}')
+[ -n "$owner" ] || fail "the refusal box does not belong to the name prompt"
+
+step "closing fade"
+key alt+F4  # "Выход"
+sleep 0.1
+: >"$work/fade-shots"
+m=0
+while kill -0 "$app" 2>/dev/null && [ $m -lt 60 ]; do
+  shoot "$work/f$m.ppm"
+  m=$((m + 1))
+done
+kill -0 "$app" 2>/dev/null && fail "the program did not end after the fade"
+wait "$app" || fail "the program ended with status $?"
+app=
+# The title's pixel at one place, shot after shot: from the picture to the
+# desktop through values between the two.
+opaque=$(pixel "$work/01-title.ppm" $((tx + 200)) $((ty + 250)))
+between=0
+for i in $(seq 0 $((m - 1))); do
+  box=$(changed "$work/f$i.ppm")
+  [ -n "$box" ] && [ "${box%% *}" -gt 1 ] || continue
+  read -r w h x y <<<"$box"
+  p=$(pixel "$work/f$i.ppm" $((x + 200)) $((y + 250)))
+  d=$(pixel "$work/desktop.ppm" $((x + 200)) $((y + 250)))
+  [ "$p" != "$opaque" ] && [ "$p" != "$d" ] && between=$((between + 1))
+  [ $i = 3 ] && { cp "$work/f$i.ppm" "$work/09-fade.ppm"; keep 09-fade; }
+done
+echo "fade: $between of $m shots show the title between opaque and gone"
+[ "$between" -ge 3 ] || fail "the title did not fade: $between shots between opaque and gone"
+
+step "nothing on stderr"
+noise=$(grep -vE '^\[ *[0-9]+\.[0-9]+\] ' "$work/stderr.log" || true)
+[ -z "$noise" ] || fail "the program printed: $noise"
+[ "$(history | wc -l)" = 2 ] || fail "history has $(history | wc -l) lines"
+echo "e2e_wayland: all checks passed"
