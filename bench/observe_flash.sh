@@ -7,6 +7,8 @@
 # With OBSERVER_RT=1 the observer runs in the real-time class (chrt, where
 # allowed), so that its own scheduling blurs less; with OBSERVER_RT=2 the
 # display server too. The program and any load stay where they are.
+# With HIDE_AFTER_MS and HIDE_FOR_MS the game window is taken off the screen
+# (unmapped) that long into each show, for that long, and put back.
 # OUT_FILE gets one line per flash and one per game:
 #   flash GAME INDEX REPORTED_MS EXACT_MS SEEN_MS HALF_WIDTH_MS LIT_EDGE_MS
 # LIT_EDGE_MS: the program's moment of the lit picture less the observer's
@@ -84,6 +86,12 @@ for g in $(seq "$games"); do
   judged=$(grep -c '^judged' "$work/trace" || true)
   timeout 5 xdotool windowfocus --sync "$game" 2>/dev/null || fail "the game window has gone"
   xdotool key F2
+  if [ -n "${HIDE_AFTER_MS:-}" ]; then
+    sleep "$(awk -v ms="$HIDE_AFTER_MS" 'BEGIN {print ms / 1000}')"
+    xdotool windowunmap --sync "$game"
+    sleep "$(awk -v ms="${HIDE_FOR_MS:-1000}" 'BEGIN {print ms / 1000}')"
+    xdotool windowmap --sync "$game"
+  fi
   # A click during the show changes nothing; the first one in the answer judges.
   for _ in $(seq 240); do
     sleep 0.25

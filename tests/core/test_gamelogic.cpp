@@ -180,6 +180,51 @@ TEST_F(Game, ADialogDuringTheShowStopsItWithTheSquareStillLit) {
     EXPECT_EQ(host.label2, Text("Вася!"_w) + kCr + Text("Выберите действие!"_w));
 }
 
+// A show the field was not on the screen for (its window minimised in the
+// middle of a flash) times nothing: ticks do nothing while it is away, and a
+// fresh show starts from a new grid when it is back.
+TEST_F(Game, AShowTheScreenDidNotShowStartsAgainWhenTheFieldIsSeen) {
+    StartGame(0);
+    Flash({0}, 305);
+    random.Add({2, 50});
+    game.Timer1Timer();  // square 2 lit
+    game.FieldHidden();
+    clock.Advance(2000);
+    for (int tick = 0; tick < 5; ++tick) game.Timer1Timer();
+    EXPECT_TRUE(game.WaitingToBeSeen());
+    EXPECT_EQ(game.Squares()[2].DurationMs, 0);  // never put out while away
+    EXPECT_EQ(game.Flashes().size(), 2u);
+
+    random.Add({1});  // the new show's flash count: 1 + 3
+    game.FieldSeen();
+    EXPECT_FALSE(game.WaitingToBeSeen());
+    EXPECT_EQ(game.State(), GameState::Show);
+    EXPECT_EQ(game.FlashesLeft(), 4);
+    EXPECT_TRUE(game.Flashes().empty());
+    EXPECT_FALSE(game.SquareLit());
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(game.Squares()[static_cast<std::size_t>(i)].DurationMs, 0) << i;
+        EXPECT_EQ(CentreOf(i), clBlue) << i;
+    }
+    Flash({3}, 320);  // and it plays on
+    EXPECT_EQ(game.Squares()[3].DurationMs, 320);
+}
+
+// Outside the show a hidden field changes nothing: the answer and the
+// results wait for the player.
+TEST_F(Game, AHiddenFieldOutsideTheShowChangesNothing) {
+    StartGame(0);
+    Flash({0}, 305);
+    Flash({1}, 303);
+    Flash({2}, 301);
+    game.Timer1Timer();
+    ASSERT_EQ(game.State(), GameState::Answer);
+    game.FieldHidden();
+    game.FieldSeen();
+    EXPECT_EQ(game.State(), GameState::Answer);
+    EXPECT_EQ(game.Squares()[0].DurationMs, 305);
+}
+
 TEST_F(Game, NewGameDuringAResultStartsAtOnceOnAWhiteField) {
     StartGame(0);
     Flash({0}, 305);

@@ -4,6 +4,8 @@
 # every lit time the program reports must be within 10 ms of what the screen
 # showed. A check of correctness with a wide margin, not a timing benchmark
 # (bench/bench_observed.sh measures).
+# Then a game whose window is taken off the screen in the middle of the show
+# and put back: no flash may be reported that the screen did not show.
 # Usage: e2e_timing.sh PATH/TO/kvadriks PATH/TO/screen_observer
 set -euo pipefail
 
@@ -31,3 +33,21 @@ awk -v m="$margin" '
   }
   END { exit bad }' "$out" >&2 || fail "reported times differ from the screen's"
 echo "every reported time within $margin ms of the screen's"
+
+# A show the screen stopped showing: the program starts it again once its
+# window is back. Every flash it reports is one the screen showed, at the
+# time it showed it; the screen may have shown more (those before the hide).
+: >"$out"
+HIDE_AFTER_MS=1200 HIDE_FOR_MS=1500 "$(dirname "$0")/../../bench/observe_flash.sh" "$exe" "$observer" 6 1 "$out"
+cat "$out"
+grep -q '^game ' "$out" || fail "no game was judged after the hide"
+read -r _ _ _ _ reported seen <<<"$(grep '^game ' "$out")"
+[ "$reported" -ge 3 ] || fail "only $reported flashes reported after the hide"
+awk -v m="$margin" '
+  $1 == "flash" {
+    if ($6 == "nan") { printf "square %d: reported lit %d ms while the screen did not show it\n", $3, $4; bad = 1; next }
+    d = $4 - $6; if (d < 0) d = -d
+    if (d > m + $7) { printf "square %d: reported %d ms, the screen showed %.1f (within %.1f) ms\n", $3, $4, $6, $7; bad = 1 }
+  }
+  END { exit bad }' "$out" >&2 || fail "a flash the screen did not show was timed"
+echo "a hidden show was started again: every reported time is one the screen showed"

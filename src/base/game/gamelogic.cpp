@@ -60,6 +60,7 @@ void GameLogic::WelcomeStep() {
 
 void GameLogic::N2Click() {
     state_ = GameState::Show;
+    restartWhenSeen_ = false;
     canvas_.Repaint();
     squares_ = BuildSquares(settings_.SquareCount, canvas_.Width(), canvas_.Height());
     squareLit_ = false;
@@ -72,7 +73,16 @@ void GameLogic::N2Click() {
     canvas_.Present();
 }
 
+void GameLogic::FieldHidden() {
+    if (state_ == GameState::Show) restartWhenSeen_ = true;
+}
+
+void GameLogic::FieldSeen() {
+    if (restartWhenSeen_ && state_ == GameState::Show) N2Click();
+}
+
 void GameLogic::ShowStep() {
+    if (restartWhenSeen_) return;  // nothing is timed that the screen could not show
     if (squareLit_) {
         if (clock_.MonotonicMs() > litUntil_) {
             TSquare& square = squares_[static_cast<std::size_t>(activeIndex_)];

@@ -45,7 +45,16 @@ public:
     // Judges the answer; nothing outside the answer.
     std::optional<Judgement> Label1MouseDown(std::int32_t x, std::int32_t y);
     // A dialog is about to open: the game, if any, is abandoned.
-    void BackToWelcome() { state_ = GameState::Welcome; }
+    void BackToWelcome() {
+        state_ = GameState::Welcome;
+        restartWhenSeen_ = false;
+    }
+    // The field has gone from the screen (its window minimised or unmapped)
+    // or come back. A show the player could not watch times nothing: it
+    // stops, and starts again from a new grid once the field is seen.
+    void FieldHidden();
+    void FieldSeen();
+    bool WaitingToBeSeen() const { return restartWhenSeen_; }
 
     GameState State() const { return state_; }
     const Text& PlayerName() const { return playerName_; }
@@ -88,4 +97,5 @@ private:
     double litUntil_ = 0;
     SquareList squares_;
     std::vector<Flash> flashes_;
+    bool restartWhenSeen_ = false;
 };

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
+#include <QWindow>
 #include <cstdio>
 
 #include "platform/application.h"
@@ -101,6 +102,38 @@ void TForm2::TraceJudging(const Judgement& judged) {
                      judged.squares[static_cast<std::size_t>(f.index)].DurationMs, f.goneAt - f.shownAt, f.shownAt);
     std::fprintf(stderr, "judged %zu %zu %d\n", judged.squares.size(), judged.right, judged.chosen);
     std::fflush(stderr);
+}
+
+// Minimised, unmapped or otherwise taken off the screen (an unmap reaches Qt
+// as an expose with nothing to show), the field cannot be seen, and a flash
+// it shows then is no flash the player saw.
+void TForm2::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (!watchingExposure_ && windowHandle()) {
+        windowHandle()->installEventFilter(this);
+        watchingExposure_ = true;
+    }
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::Expose && watched == windowHandle())
+        FieldOnScreen(windowHandle()->isExposed() && !isMinimized());
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void TForm2::changeEvent(QEvent* e) {
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange)
+        FieldOnScreen(!isMinimized() && windowHandle() && windowHandle()->isExposed());
+}
+
+void TForm2::FieldOnScreen(bool seen) {
+    Guarded([&] {
+        if (seen)
+            game_->FieldSeen();
+        else
+            game_->FieldHidden();
+    });
 }
 
 void TForm2::N5Click() {

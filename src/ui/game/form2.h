@@ -37,8 +37,16 @@ public:
     void N16Click();
     void N14Click();
 
+protected:
+    void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     void FormCreate(const FilesPlace& place);
+    // Tells the game whether the field can be seen: the window exposed and
+    // not minimised.
+    void FieldOnScreen(bool seen);
     static void TraceJudging(const Judgement& judged);
     // GameHost
     bool Visible() const override { return isVisible(); }
@@ -51,4 +59,5 @@ private:
     SettingsStore store_;
     std::unique_ptr<GameLogic> game_;
     bool trace_ = false;
+    bool watchingExposure_ = false;
 };
