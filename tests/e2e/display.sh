@@ -12,4 +12,9 @@ start_display() {
   for _ in $(seq 600); do [ -s "$folder/display" ] && break; sleep 0.05; done
   [ -s "$folder/display" ] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
   export DISPLAY=:$(head -n 1 "$folder/display")
+  # A server that has just named its display may still turn the very first
+  # client away: the program is started only once a client has got in.
+  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.05; done
+  echo "FAIL: Xvfb on $DISPLAY takes no client" >&2
+  exit 1
 }
