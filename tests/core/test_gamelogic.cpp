@@ -1,3 +1,5 @@
+#include <map>
+
 #include "support/gamefixture.h"
 
 namespace {
@@ -253,6 +255,96 @@ TEST_F(Game, ThePauseWandersButNeverDropsBelowFifty) {
     game.Timer1Timer();
     EXPECT_EQ(game.CurrentGapMs(), 99);
 }
+
+// A screen that tells later what it did with each picture (Wayland's
+// presentation feedback): every Present hands over a new frame, whose fate
+// the test decides.
+class PresentedTimes : public Game {
+protected:
+    PresentedTimes() {
+        canvas.OnFrames([this] { return frames; },
+                        [this](std::uint64_t frame) {
+                            const auto it = fates.find(frame);
+                            return it == fates.end() ? FrameFate{FrameFate::Kind::Pending, 0} : it->second;
+                        });
+        canvas.OnPresent([this] {
+            ++frames;
+            return clock.ms;
+        });
+    }
+    // Plays a flash and notes its two frames: lit, dark.
+    std::pair<std::uint64_t, std::uint64_t> FlashFrames(int square, double litMs) {
+        Flash({square}, litMs);
+        const ::Flash& f = game.Flashes().back();
+        return {f.shownFrame, f.goneFrame};
+    }
+    void ShownAt(std::uint64_t frame, double ms) { fates[frame] = {FrameFate::Kind::Shown, ms}; }
+
+    std::uint64_t frames = 0;
+    std::map<std::uint64_t, FrameFate> fates;
+};
+
+// Whole refreshes of a 60 Hz screen: the judged times are the presented
+// ones, not the moments the pictures were sent; equal frames tie, and the
+// lower index wins the tie.
+TEST_F(PresentedTimes, TheJudgedTimesAreThoseTheScreenPresented) {
+    StartGame(0);
+    const double frame = 1000.0 / 60;
+    const auto [lit0, dark0] = FlashFrames(0, 305);  // sent 305 apart: the longest, as sent
+    const auto [lit1, dark1] = FlashFrames(1, 301);
+    const auto [lit2, dark2] = FlashFrames(2, 302);
+    ShownAt(lit0, 1000), ShownAt(dark0, 1000 + 18 * frame);  // 300
+    ShownAt(lit1, 2000), ShownAt(dark1, 2000 + 19 * frame);  // 316.7
+    ShownAt(lit2, 3000), ShownAt(dark2, 3000 + 19 * frame);  // 316.7 too
+    game.Timer1Timer();
+    ASSERT_EQ(game.State(), GameState::Answer);
+
+    const TSquare& one = game.Squares()[1];
+    const std::optional<Judgement> judged = game.Label1MouseDown(one.Left + 5, one.Top + 5);
+    ASSERT_TRUE(judged);
+    EXPECT_EQ(judged->right, 1u);
+    EXPECT_TRUE(judged->Won());
+    EXPECT_EQ(judged->squares[0].DurationMs, 300);
+    EXPECT_EQ(judged->squares[1].DurationMs, 317);
+    EXPECT_EQ(judged->squares[2].DurationMs, 317);
+    EXPECT_DOUBLE_EQ(judged->flashes[1].shownAt, 2000);
+    EXPECT_EQ(host.history.back(), Text("   Победа!"_w));
+}
+
+// An edge the screen gave up, or has still not shown by the answer, was no
+// flash the player saw: the click judges nothing, and the show starts again.
+class UnseenEdge : public PresentedTimes, public testing::WithParamInterface<FrameFate::Kind> {};
+
+}  // namespace
+
+void PrintTo(FrameFate::Kind kind, std::ostream* os) {
+    *os << (kind == FrameFate::Kind::Discarded ? "discarded" : "still pending");
+}
+
+namespace {
+
+TEST_P(UnseenEdge, StartsTheShowAgain) {
+    StartGame(0);
+    const auto [lit0, dark0] = FlashFrames(0, 305);
+    const auto [lit1, dark1] = FlashFrames(1, 301);
+    const auto [lit2, dark2] = FlashFrames(2, 302);
+    for (std::uint64_t f : {lit0, dark0, lit1, dark1, lit2}) ShownAt(f, 100.0 * static_cast<double>(f));
+    if (GetParam() == FrameFate::Kind::Discarded) fates[dark2] = {FrameFate::Kind::Discarded, 0};
+    game.Timer1Timer();
+    const std::size_t lines = host.history.size();
+
+    random.Add({0});
+    EXPECT_FALSE(game.Label1MouseDown(0, 0));
+    EXPECT_EQ(host.history.size(), lines);
+    EXPECT_EQ(game.State(), GameState::Show);
+    EXPECT_TRUE(game.Flashes().empty());
+    EXPECT_EQ(game.FlashesLeft(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UnseenEdge, testing::Values(FrameFate::Kind::Discarded, FrameFate::Kind::Pending),
+                         [](const testing::TestParamInfo<FrameFate::Kind>& info) {
+                             return info.param == FrameFate::Kind::Discarded ? "Discarded" : "StillPending";
+                         });
 
 // The screen may show a drawing later than it was made: the event loop was
 // busy, the process was descheduled, the display server was slow. The player

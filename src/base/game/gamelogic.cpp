@@ -92,6 +92,7 @@ void GameLogic::ShowStep() {
             const double goneAt = ShownAt();
             square.DurationMs = static_cast<std::int32_t>(std::nearbyint(goneAt - litStart_));  // halves to even
             flashes_.back().goneAt = goneAt;
+            flashes_.back().goneFrame = canvas_.LastFrame();
             squareLit_ = false;
             --flashesLeft_;
             timer_.SetInterval(currentGapMs_);
@@ -107,7 +108,7 @@ void GameLogic::ShowStep() {
         // The minimum lit time counts from the moment the screen shows it too.
         litStart_ = ShownAt();
         litUntil_ = litStart_ + settings_.MinShowMs;
-        flashes_.push_back({activeIndex_, litStart_, 0});
+        flashes_.push_back({activeIndex_, litStart_, 0, canvas_.LastFrame(), 0});
         currentGapMs_ = NextGap();
         timer_.SetInterval(kLitCheckMs);
         squareLit_ = true;
@@ -136,8 +137,29 @@ void GameLogic::Label1MouseMove(std::int32_t x, std::int32_t y) {
     canvas_.Present();
 }
 
+// The times taken when each edge was sent stand until the screen tells when
+// it showed them (a frame or two later); by the answer it has.
+bool GameLogic::TakePresentedTimes() {
+    using Kind = FrameFate::Kind;
+    for (Flash& f : flashes_) {
+        const FrameFate lit = canvas_.FateOf(f.shownFrame);
+        const FrameFate dark = canvas_.FateOf(f.goneFrame);
+        for (const FrameFate& edge : {lit, dark})
+            if (edge.kind == Kind::Pending || edge.kind == Kind::Discarded) return false;
+        if (lit.kind == Kind::Shown) f.shownAt = lit.at;
+        if (dark.kind == Kind::Shown) f.goneAt = dark.at;
+        squares_[static_cast<std::size_t>(f.index)].DurationMs =
+            static_cast<std::int32_t>(std::nearbyint(f.goneAt - f.shownAt));
+    }
+    return true;
+}
+
 std::optional<Judgement> GameLogic::Label1MouseDown(std::int32_t x, std::int32_t y) {
     if (state_ != GameState::Answer) return std::nullopt;
+    if (!TakePresentedTimes()) {
+        N2Click();  // a flash the screen never showed: the show starts again
+        return std::nullopt;
+    }
     activeIndex_ = SquareAt(squares_, x, y);
     const std::size_t best = RightSquare(squares_);
     for (const TSquare& square : squares_) PaintSquare(canvas_, square, clBlue, std::to_string(square.DurationMs));

@@ -19,6 +19,9 @@ struct Flash {
     std::int32_t index = -1;
     double shownAt = 0;
     double goneAt = 0;
+    // The pictures of its two edges, for the screen's later word on them.
+    std::uint64_t shownFrame = 0;
+    std::uint64_t goneFrame = 0;
 };
 
 // What a click in the answer decided: every square with its measured time,
@@ -76,6 +79,9 @@ private:
     void DefeatStep();
     void ResultBanner(Color font, Color box, int points, std::string_view banner, std::string_view status);
     void PaintAll(Color color);
+    // Takes each edge's time from the screen where it has told one. False
+    // when an edge was never shown: the show was not what the player saw.
+    bool TakePresentedTimes();
     // Puts the field's changes on the screen; the moment it had them.
     double ShownAt();
 

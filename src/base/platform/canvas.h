@@ -18,6 +18,19 @@ inline constexpr Color clLime = 0x00FF00;
 inline constexpr Color clRed = 0xFF0000;
 inline constexpr Color clGreen = 0x008000;
 
+// What the screen did with a picture Present handed it, as the screen tells
+// it later (Wayland's presentation feedback).
+struct FrameFate {
+    enum class Kind {
+        Untold,     // the screen tells nothing of its pictures: Present's time stands
+        Pending,    // not shown yet, nor given up
+        Shown,      // shown first at `at`
+        Discarded,  // never shown: replaced or dropped before a refresh took it
+    };
+    Kind kind = Kind::Untold;
+    double at = 0;  // monotonic milliseconds of the refresh that first showed it
+};
+
 // The playing field's canvas. It keeps one pen, brush and font between
 // drawings; setting a brush colour makes text opaque on a box of it.
 class FieldCanvas {
@@ -40,4 +53,10 @@ public:
     // milliseconds at which the screen had it. A canvas that is on no screen
     // answers nothing, and the caller's clock stands in.
     virtual std::optional<double> Present() { return std::nullopt; }
+    // The picture the last Present handed over, to ask about later; 0 where
+    // the screen will tell no more than Present did.
+    virtual std::uint64_t LastFrame() const { return 0; }
+    // What became of that picture. A canvas may wait a little for the
+    // screen's word, never long; what has still not come is Pending.
+    virtual FrameFate FateOf(std::uint64_t /*frame*/) { return {}; }
 };

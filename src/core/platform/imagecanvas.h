@@ -24,6 +24,8 @@ public:
     void TextOut(int x, int y, std::string_view text) override;
     void Repaint() override;
     std::optional<double> Present() override;
+    std::uint64_t LastFrame() const override { return lastFrame_ ? lastFrame_() : 0; }
+    FrameFate FateOf(std::uint64_t frame) override { return frame != 0 && fate_ ? fate_(frame) : FrameFate{}; }
 
     // The image holds pixelRatio device pixels for every pixel of the field,
     // so that on a scaled screen the field is as sharp as the window's own
@@ -40,6 +42,12 @@ public:
     // What Present does: the widget puts the picture on the screen and answers
     // when the screen had it.
     void OnPresent(std::function<double()> f) { present_ = std::move(f); }
+    // Where the screen tells later what it did with each picture: the last
+    // one handed over, and what became of one.
+    void OnFrames(std::function<std::uint64_t()> last, std::function<FrameFate(std::uint64_t)> fate) {
+        lastFrame_ = std::move(last);
+        fate_ = std::move(fate);
+    }
 
 private:
     static int PointsToPixelsChecked(int points);
@@ -56,4 +64,6 @@ private:
     Color fontColor_ = clBlack;
     std::function<void(const QRect&)> changed_;
     std::function<double()> present_;
+    std::function<std::uint64_t()> lastFrame_;
+    std::function<FrameFate(std::uint64_t)> fate_;
 };
