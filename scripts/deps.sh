@@ -16,6 +16,9 @@ esac
 # qt6-wayland lets the game run natively on a Wayland desktop.
 packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev libxcb1-dev fonts-liberation qt6-translations-l10n
   qt6-wayland)
+# The keymap in force, from the X server or the Wayland compositor (XKB), and
+# Qt's Wayland display, which Qt 6.4 hands out only through its private API.
+packages+=(libxkbcommon-dev libxkbcommon-x11-dev libwayland-dev qt6-base-private-dev)
 if [ "$mode" != play ]; then
   # cpack's Debian package: dpkg-shlibdeps names the libraries the program
   # needs, file tells it which installed files are programs.

@@ -41,17 +41,6 @@ int KeyTracker::VirtualKey(int qtKey, bool keypad) {
     return 0;
 }
 
-int KeyTracker::MainRowDigit(quint32 nativeScanCode) {
-#ifdef _WIN32
-    constexpr quint32 kOne = 0x02;  // keyboard scan codes: 1 … 9, 0 in a row
-#else
-    constexpr quint32 kOne = 10;  // X keycodes of the evdev keyboard: 1 … 9, 0 in a row
-#endif
-    if (nativeScanCode < kOne || nativeScanCode > kOne + 9) return 0;
-    const quint32 place = nativeScanCode - kOne;  // 0 for the key "1", 9 for "0"
-    return place == 9 ? '0' : static_cast<int>('1' + place);
-}
-
 bool KeyTracker::eventFilter(QObject* watched, QEvent* e) {
     switch (e->type()) {
         case QEvent::KeyPress:

@@ -21,8 +21,9 @@ public:
     // The virtual-key code of a Qt key: letters by their key on the board,
     // in the Latin and the Russian layout alike.
     static int VirtualKey(int qtKey, bool keypad);
-    // The digit of the main row whose key has this scan code, or 0: a digit
-    // key counts by its place, whatever Shift or the layout make of it.
+    // The digit of the main row whose key has this native code, or 0: a
+    // digit key counts by its place, whatever Shift or the layout make of it.
+    // Each system reads places its own way (keyplaces_<system>.cpp).
     static int MainRowDigit(quint32 nativeScanCode);
 
 protected:
