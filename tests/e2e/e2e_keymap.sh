@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# The author card's digits come from the keymap in force, not from the key
+# codes of a standard keyboard: under Xvfb, keymaps of the kind a virtual
+# keyboard loads (letters on codes 10–19, where a standard keyboard has its
+# digits) are put into the display while the program runs, and the card's
+# sequence is typed with xdotool, which finds each key by what the keymap puts
+# on it.
+# Usage: e2e_keymap.sh PATH/TO/kvadriks
+set -euo pipefail
+
+exe=$1
+work=$(mktemp -d)
+cp "$exe" "$work/kvadriks"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+step() { echo "--- $*"; }
+
+. "$(dirname "$0")/display.sh"
+xvfb= app=
+cleanup() {
+  [ -n "$app" ] && { kill "$app" 2>/dev/null; wait "$app" 2>/dev/null; } || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+start_display 1280x1024 "$work"
+
+# Waits until a window with exactly this name shows; prints its id.
+window() {
+  local name=$1 tries=${2:-100}
+  for _ in $(seq "$tries"); do
+    local id
+    id=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | tail -1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+gone() {
+  for _ in $(seq 50); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  return 1
+}
+keys() { for k in "$@"; do xdotool key "$k"; sleep 0.04; done; }
+shift_k() { xdotool keydown shift; sleep 0.05; xdotool key k; xdotool keyup shift; sleep 0.04; }
+# A keymap with the standard key names and codes (evdev: AE01 … AE10 are codes
+# 10 … 19), these symbols on the digit row, the given letters on the bottom
+# row (AB01 …) and the digits 1 … 0 on the top letter row (AD01 … AD10).
+load_keymap() {
+  local row=($1) bottom=($2) symbols="" i
+  for i in "${!row[@]}"; do symbols+="key <AE$(printf %02d $((i + 1)))> { [ ${row[$i]}, ${row[$i]^^} ] }; "; done
+  for i in "${!bottom[@]}"; do symbols+="key <AB$(printf %02d $((i + 1)))> { [ ${bottom[$i]}, ${bottom[$i]^^} ] }; "; done
+  local digits=(1 2 3 4 5 6 7 8 9 0)
+  for i in "${!digits[@]}"; do symbols+="key <AD$(printf %02d $((i + 1)))> { [ ${digits[$i]} ] }; "; done
+  cat >"$work/keymap.xkb" <<KEYMAP
+xkb_keymap {
+  xkb_keycodes { include "evdev+aliases(qwerty)" };
+  xkb_types { include "complete" };
+  xkb_compat { include "complete" };
+  xkb_symbols { include "pc" $symbols };
+};
+KEYMAP
+  xkbcomp -w 0 "$work/keymap.xkb" "$DISPLAY" 2>"$work/xkbcomp.log" || fail "xkbcomp: $(cat "$work/xkbcomp.log")"
+  # xdotool finds the keys by their symbols in the new keymap.
+  [ "$(xmodmap -pke | awk '$2 == 10 {print $4}')" = "${row[0]}" ] || fail "the keymap did not load: $(xmodmap -pke | sed -n 3p)"
+  sleep 0.3  # the program hears of the new keymap before the first key
+}
+
+step "the program, with the standard keymap"
+cd "$work"
+./kvadriks &
+app=$!
+prompt=$(window "Ввод имени" 100) || fail "no name prompt"
+game=$(window "Квадрикс") || fail "no game window"
+xdotool windowfocus --sync "$prompt"
+sleep 0.3
+# The first keys: the program reads the standard keymap now, and has to see
+# the changes that follow.
+xdotool type --delay 40 "Tester"
+xdotool key Return
+gone "Ввод имени" || fail "name prompt stays"
+
+step "letters on codes 10-19: the card's letters are no digits"
+# v a d r i k on codes 10 … 15: counted by their codes they would be 1 … 6,
+# and the sequence's letters would never come.
+load_keymap "v a d r i k w x y z" ""
+xdotool windowfocus --sync "$game"
+sleep 0.2
+shift_k
+keys v a d r i k 2 9 0 KP_9 2 0 1 3
+card=$(window "Команда Квадрикс" 30) || fail "no author card with letters on codes 10-19"
+xdotool windowfocus --sync "$card"
+sleep 0.2
+xdotool keydown shift; xdotool key Escape; xdotool keyup shift  # Shift+Esc closes the card
+gone "Команда Квадрикс" || fail "card stays"
+
+step "letters on codes 10-19 typed where the digits should be: no card"
+# e f g h j l m n o p on codes 10 … 19: f o p o f p e g are the codes of
+# 2 9 0 9 2 0 1 3 on a standard keyboard. The card's letters are elsewhere.
+load_keymap "e f g h j l m n o p" "v a d r i k"
+xdotool windowfocus --sync "$game"
+sleep 0.2
+shift_k
+keys v a d r i k f o p o f p e g
+sleep 1  # many polls of the keyboard
+! window "Команда Квадрикс" 10 >/dev/null || fail "letters on codes 10-19 counted as the card's digits"
+step "the real digits then still open it"
+shift_k
+keys v a d r i k 2 9 0 9 2 0 1 3
+window "Команда Квадрикс" 30 >/dev/null || fail "no author card after the letters"
+echo "PASS"
