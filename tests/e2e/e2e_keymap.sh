@@ -16,6 +16,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 step() { echo "--- $*"; }
 
 . "$(dirname "$0")/display.sh"
+. "$(dirname "$0")/keymaps.sh"
 xvfb= app=
 cleanup() {
   [ -n "$app" ] && { kill "$app" 2>/dev/null; wait "$app" 2>/dev/null; } || true
@@ -45,29 +46,6 @@ gone() {
 }
 keys() { for k in "$@"; do xdotool key "$k"; sleep 0.04; done; }
 shift_k() { xdotool keydown shift; sleep 0.05; xdotool key k; xdotool keyup shift; sleep 0.04; }
-# A keymap with the standard key names and codes (evdev: AE01 … AE10 are codes
-# 10 … 19), these symbols on the digit row, the given letters on the bottom
-# row (AB01 …) and the digits 1 … 0 on the top letter row (AD01 … AD10).
-load_keymap() {
-  local row=($1) bottom=($2) symbols="" i
-  for i in "${!row[@]}"; do symbols+="key <AE$(printf %02d $((i + 1)))> { [ ${row[$i]}, ${row[$i]^^} ] }; "; done
-  for i in "${!bottom[@]}"; do symbols+="key <AB$(printf %02d $((i + 1)))> { [ ${bottom[$i]}, ${bottom[$i]^^} ] }; "; done
-  local digits=(1 2 3 4 5 6 7 8 9 0)
-  for i in "${!digits[@]}"; do symbols+="key <AD$(printf %02d $((i + 1)))> { [ ${digits[$i]} ] }; "; done
-  cat >"$work/keymap.xkb" <<KEYMAP
-xkb_keymap {
-  xkb_keycodes { include "evdev+aliases(qwerty)" };
-  xkb_types { include "complete" };
-  xkb_compat { include "complete" };
-  xkb_symbols { include "pc" $symbols };
-};
-KEYMAP
-  xkbcomp -w 0 "$work/keymap.xkb" "$DISPLAY" 2>"$work/xkbcomp.log" || fail "xkbcomp: $(cat "$work/xkbcomp.log")"
-  # xdotool finds the keys by their symbols in the new keymap.
-  [ "$(xmodmap -pke | awk '$2 == 10 {print $4}')" = "${row[0]}" ] || fail "the keymap did not load: $(xmodmap -pke | sed -n 3p)"
-  sleep 0.3  # the program hears of the new keymap before the first key
-}
-
 step "the program, with the standard keymap"
 cd "$work"
 ./kvadriks &
@@ -85,7 +63,8 @@ gone "Ввод имени" || fail "name prompt stays"
 step "letters on codes 10-19: the card's letters are no digits"
 # v a d r i k on codes 10 … 15: counted by their codes they would be 1 … 6,
 # and the sequence's letters would never come.
-load_keymap "v a d r i k w x y z" ""
+load_keymap "$work" "v a d r i k w x y z"
+sleep 0.3  # the program hears of the new keymap before the first key
 xdotool windowfocus --sync "$game"
 sleep 0.2
 shift_k
@@ -99,7 +78,8 @@ gone "Команда Квадрикс" || fail "card stays"
 step "letters on codes 10-19 typed where the digits should be: no card"
 # e f g h j l m n o p on codes 10 … 19: f o p o f p e g are the codes of
 # 2 9 0 9 2 0 1 3 on a standard keyboard. The card's letters are elsewhere.
-load_keymap "e f g h j l m n o p" "v a d r i k"
+load_keymap "$work" "e f g h j l m n o p" "v a d r i k"
+sleep 0.3
 xdotool windowfocus --sync "$game"
 sleep 0.2
 shift_k
