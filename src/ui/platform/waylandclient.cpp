@@ -13,6 +13,18 @@ wl_display* WaylandClient::QtDisplay() {
     return native ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")) : nullptr;
 }
 
+std::shared_ptr<WaylandClient> WaylandClient::Shared() {
+    static std::weak_ptr<WaylandClient> shared;
+    wl_display* display = QtDisplay();
+    if (!display) return nullptr;
+    std::shared_ptr<WaylandClient> client = shared.lock();
+    if (!client || client->Display() != display) {
+        client = std::make_shared<WaylandClient>(display);
+        shared = client;
+    }
+    return client;
+}
+
 WaylandClient::WaylandClient(wl_display* display) : display_(display) {
     if (!display_) return;
     queue_ = wl_display_create_queue(display_);

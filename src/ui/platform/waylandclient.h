@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ public:
     // Qt's display connection, or null when the program does not run on
     // Qt's Wayland platform.
     static wl_display* QtDisplay();
+
+    // The program's one client on Qt's display, for everything that binds
+    // there (one queue, one list of globals); it lives while someone holds it.
+    // Null when the program is not on Wayland.
+    static std::shared_ptr<WaylandClient> Shared();
 
     // Lists the globals on the display (one round trip on its own queue).
     explicit WaylandClient(wl_display* display);

@@ -26,10 +26,9 @@ constexpr std::uint32_t kSeatVersion = 5;
 }  // namespace
 
 WaylandKeymap::WaylandKeymap(QObject* owner) : QObject(owner) {
-    wl_display* display = WaylandClient::QtDisplay();
     context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    if (!display || !context_) return;
-    client_ = std::make_unique<WaylandClient>(display);
+    client_ = WaylandClient::Shared();
+    if (!client_ || !context_) return;
     seat_ = reinterpret_cast<wl_seat*>(client_->Bind(&wl_seat_interface, kSeatVersion));
     if (!seat_) return;
     static const wl_seat_listener seatListener = {&OnCapabilities, &IgnoreName};

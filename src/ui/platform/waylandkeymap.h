@@ -13,8 +13,8 @@ struct wl_seat;
 
 class WaylandKeymap final : public QObject {
 public:
-    // Binds the first seat and its keyboard on Qt's display, for the
-    // application's lifetime (the owner).
+    // Binds the first seat and its keyboard with the program's Wayland
+    // client, for the application's lifetime (the owner).
     explicit WaylandKeymap(QObject* owner);
     ~WaylandKeymap() override;
 
@@ -25,7 +25,7 @@ private:
     static void OnCapabilities(void* data, wl_seat* seat, std::uint32_t capabilities);
     static void OnKeymap(void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd, std::uint32_t size);
 
-    std::unique_ptr<WaylandClient> client_;
+    std::shared_ptr<WaylandClient> client_;
     wl_seat* seat_ = nullptr;
     wl_keyboard* keyboard_ = nullptr;
     xkb_context* context_ = nullptr;

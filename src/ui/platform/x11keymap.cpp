@@ -27,8 +27,10 @@ X11Keymap::X11Keymap(QObject* owner) : QObject(owner) {
     device_ = xkb_x11_get_core_keyboard_device_id(c);
     context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     if (device_ < 0 || !context_) return;
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher) return;
     connection_ = c;
-    QAbstractEventDispatcher::instance()->installNativeEventFilter(this);
+    dispatcher->installNativeEventFilter(this);
 }
 
 X11Keymap::~X11Keymap() {
