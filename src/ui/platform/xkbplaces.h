@@ -12,7 +12,7 @@
 //   digit (AZERTY's é/2, Czech ě/2: the digits are shifted there);
 // - any other key of that row is the digit of its place, unless its first level
 //   is a letter (AZERTY's & " ' ( -, a Shift-digit layout's symbols);
-// - a letter is never a digit, nor is any other key.
+// - a letter is never a digit, nor is any other key (an empty one included).
 int MainRowDigitInKeymap(xkb_keymap* keymap, xkb_keycode_t key);
 
 // The main-row digit of a key code on the standard keyboard's evdev keymap
