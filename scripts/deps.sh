@@ -19,6 +19,8 @@ packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev libxcb1-dev fonts-lib
 # The keymap in force, from the X server or the Wayland compositor (XKB), and
 # Qt's Wayland display, which Qt 6.4 hands out only through its private API.
 packages+=(libxkbcommon-dev libxkbcommon-x11-dev libwayland-dev qt6-base-private-dev)
+# When the compositor showed each flash: the presentation-time protocol.
+packages+=(wayland-protocols libwayland-bin)
 if [ "$mode" != play ]; then
   # cpack's Debian package: dpkg-shlibdeps names the libraries the program
   # needs, file tells it which installed files are programs.

@@ -23,7 +23,7 @@ cleanup() {
   [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null
   kill "$xvfb" 2>/dev/null
   wait 2>/dev/null
-  rm -rf "$work"
+  [ -n "${KEEP_WORK:-}" ] && cp -r "$work" /tmp/wl/lastwork; rm -rf "$work"
 }
 trap cleanup EXIT
 source "$(dirname "$0")/display.sh"

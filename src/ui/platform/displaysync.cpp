@@ -3,7 +3,10 @@
 #include <QGuiApplication>
 #include <cstdlib>
 
+#include <wayland-client.h>
+
 #include "platform/clock.h"
+#include "platform/waylandclient.h"
 
 #if defined(KVADRIKS_HAVE_XCB) && QT_CONFIG(xcb)
 #include <xcb/xcb.h>
@@ -31,5 +34,10 @@ double WaitForDisplay() {
         return sent;
     }
 #endif
+    // Wayland: the commit goes to the compositor now rather than when Qt's
+    // loop flushes next. When it is shown the compositor tells later, where
+    // it offers presentation feedback (platform/waylandpresentation.h); this
+    // moment stands in until then, and for good where it offers none.
+    if (wl_display* wayland = WaylandClient::QtDisplay()) wl_display_flush(wayland);
     return ProgramClock().MonotonicMs();
 }

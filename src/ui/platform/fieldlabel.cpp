@@ -4,6 +4,15 @@
 #include <QPainter>
 
 #include "platform/displaysync.h"
+#include "platform/waylandpresentation.h"
+
+namespace {
+
+// How long the game's question about a frame may wait for the compositor's
+// word: a few refreshes even at 30 Hz.
+constexpr int kFateWaitMs = 100;
+
+}  // namespace
 
 FieldLabel::FieldLabel(QWidget* parent) : QWidget(parent), canvas_(1, 1) {
     setMouseTracking(true);
@@ -15,15 +24,44 @@ FieldLabel::FieldLabel(QWidget* parent) : QWidget(parent), canvas_(1, 1) {
         update(area);
     });
     canvas_.OnPresent([this] { return PresentNow(); });
+    canvas_.OnFrames([this] { return lastFrame_; }, [this](std::uint64_t frame) { return FateOf(frame); });
 }
+
+FieldLabel::~FieldLabel() = default;
 
 // A flash is timed by what the player saw, so the changed part goes to the
 // display server now rather than when the event loop gets to it, and the time
 // is taken once the server has it on the screen.
+//
+// On Wayland the compositor tells later when it showed each commit: the time
+// taken here stands until then.
 double FieldLabel::PresentNow() {
-    if (!unshown_.isEmpty() && isVisible()) repaint(unshown_);
+    lastFrame_ = 0;
+    if (!unshown_.isEmpty() && isVisible()) {
+        if (!presentationAsked_ && window()->windowHandle()) {
+            presentationAsked_ = true;
+            presentation_ = WaylandPresentation::ForWindow(window()->windowHandle());
+        }
+        if (presentation_) lastFrame_ = presentation_->FollowNextCommit();
+        repaint(unshown_);
+        // Another commit of the window's before the compositor's next
+        // refresh (a side text, say) replaces this one, which is then
+        // "discarded" although its pixels are shown with that next commit:
+        // so the next commit is followed too.
+        if (lastFrame_ != 0) successors_[lastFrame_] = presentation_->FollowNextCommit();
+    }
     unshown_ = QRegion();
     return WaitForDisplay();
+}
+
+FrameFate FieldLabel::FateOf(std::uint64_t frame) {
+    if (!presentation_) return {};
+    const FrameFate fate = presentation_->FateOf(frame, kFateWaitMs);
+    if (fate.kind != FrameFate::Kind::Discarded) return fate;
+    const auto next = successors_.find(frame);
+    if (next == successors_.end()) return fate;
+    const FrameFate replaced = presentation_->FateOf(next->second, kFateWaitMs);
+    return replaced.kind == FrameFate::Kind::Shown ? replaced : fate;
 }
 
 void FieldLabel::SetFieldSize(int width, int height) {

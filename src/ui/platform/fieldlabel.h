@@ -4,13 +4,19 @@
 
 #include <QRegion>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 
 #include "platform/imagecanvas.h"
+
+class WaylandPresentation;
 
 class FieldLabel final : public QWidget {
 public:
     explicit FieldLabel(QWidget* parent = nullptr);
+    ~FieldLabel() override;
 
     ImageCanvas& Canvas() { return canvas_; }
     void SetFieldSize(int width, int height);
@@ -25,7 +31,13 @@ protected:
 
 private:
     double PresentNow();
+    FrameFate FateOf(std::uint64_t frame);
 
     ImageCanvas canvas_;
     QRegion unshown_;  // drawn on the canvas, not yet put on the screen
+    // The compositor's word on each picture, where it gives one (Wayland).
+    std::unique_ptr<WaylandPresentation> presentation_;
+    bool presentationAsked_ = false;
+    std::uint64_t lastFrame_ = 0;  // the picture the last PresentNow handed over
+    std::map<std::uint64_t, std::uint64_t> successors_;  // each picture's next commit
 };
