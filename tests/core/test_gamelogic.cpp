@@ -263,7 +263,7 @@ class PresentedTimes : public Game {
 protected:
     PresentedTimes() {
         canvas.OnFrames([this] { return frames; },
-                        [this](std::uint64_t frame) {
+                        [this](std::uint64_t frame, int) {
                             const auto it = fates.find(frame);
                             return it == fates.end() ? FrameFate{FrameFate::Kind::Pending, 0} : it->second;
                         });
@@ -309,6 +309,22 @@ TEST_F(PresentedTimes, TheJudgedTimesAreThoseTheScreenPresented) {
     EXPECT_EQ(judged->squares[2].DurationMs, 317);
     EXPECT_DOUBLE_EQ(judged->flashes[1].shownAt, 2000);
     EXPECT_EQ(host.history.back(), Text("   Победа!"_w));
+}
+
+// The minimum lit time counts from the lit picture's presentation as soon as
+// the screen has told it, so that no square is shown shorter than that.
+TEST_F(PresentedTimes, TheMinimumCountsFromThePresentedLitPicture) {
+    StartGame(0);
+    random.Add({4, 50});
+    game.Timer1Timer();
+    ASSERT_TRUE(game.SquareLit());
+    ShownAt(game.Flashes().back().shownFrame, clock.ms + 20);  // a refresh and more later
+    clock.Advance(301);
+    game.Timer1Timer();
+    EXPECT_TRUE(game.SquareLit());
+    clock.Advance(20);
+    game.Timer1Timer();
+    EXPECT_FALSE(game.SquareLit());
 }
 
 // An edge the screen gave up, or has still not shown by the answer, was no

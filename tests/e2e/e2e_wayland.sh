@@ -10,7 +10,7 @@ program=$1
 shots=${2:-}
 [ -z "$shots" ] || mkdir -p "$shots"
 work=$(mktemp -d)
-weston_pid=
+weston=
 app=
 fail() {
   echo "FAIL: $*" >&2
@@ -20,36 +20,21 @@ fail() {
 step() { echo "--- $*"; }
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null
-  [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null
+  [ -n "$weston" ] && kill "$weston" 2>/dev/null
   kill "$xvfb" 2>/dev/null
   wait 2>/dev/null
   [ -n "${KEEP_WORK:-}" ] && cp -r "$work" /tmp/wl/lastwork; rm -rf "$work"
 }
 trap cleanup EXIT
 source "$(dirname "$0")/display.sh"
+source "$(dirname "$0")/weston.sh"
 start_display 1280x1024 "$work"
 
 step "weston"
-mkdir -m 0700 "$work/runtime"
-export XDG_RUNTIME_DIR=$work/runtime WAYLAND_DISPLAY=kvadriks-test
-unset QT_QPA_PLATFORM QT_SCALE_FACTOR
-weston --backend=x11-backend.so --width=1200 --height=900 --socket="$WAYLAND_DISPLAY" --idle-time=0 \
-  >"$work/weston.log" 2>&1 &
-weston_pid=$!
-for _ in $(seq 200); do [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && break; sleep 0.05; done
-[ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] || fail "weston did not start: $(cat "$work/weston.log")"
-output=
-for _ in $(seq 100); do
-  output=$(xdotool search --class '^Weston Compositor$' 2>/dev/null | head -n 1 || true)
-  [ -n "$output" ] && break
-  sleep 0.05
-done
-[ -n "$output" ] || fail "no weston window"
-xdotool windowfocus --sync "$output"
+start_weston "$work"
 # The desktop without the program: what changes against it is the program's.
 # The panel's clock is left out.
 sleep 1.5
-shoot() { import -window root -crop 1200x860+0+40 +repage -depth 8 "$1"; }
 shoot "$work/desktop.ppm"
 keep() { [ -z "$shots" ] || convert "$work/$1.ppm" "$shots/wayland-$1.png"; }
 # The rectangle (W H X Y) where a picture differs from the bare desktop.
@@ -62,18 +47,8 @@ pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }
 requests() { grep -E '^\[ *[0-9]+\.[0-9]+\]  -> ' "$work/stderr.log" || true; }
 history() { iconv -f cp1251 -t utf-8 "$work/История.txt"; }
 key() { xdotool key --delay 60 "$@"; }
-# Waits until two shots in a row are the same: weston's animations are over
-# and the keyboard's focus has gone where it goes. The last shot is NAME.ppm.
-settled() {
-  shoot "$work/$1.ppm"
-  for _ in $(seq 50); do
-    sleep 0.2
-    shoot "$work/$1-next.ppm"
-    [ "$(compare -metric AE "$work/$1.ppm" "$work/$1-next.ppm" null: 2>&1 || true)" = 0 ] && { keep "$1"; return 0; }
-    mv "$work/$1-next.ppm" "$work/$1.ppm"
-  done
-  return 1
-}
+# The shared settled(), keeping the last shot as NAME.ppm among the kept ones.
+settled_as() { settled "$work/$1.ppm" && keep "$1"; }
 
 step "title screen"
 cp "$program" "$work/kvadriks"
@@ -141,17 +116,11 @@ for _ in $(seq 100); do [ -s "$work/История.txt" ] && break; sleep 0.05; 
 history | grep -qE $'^Tester :> [0-9]{2}\\.[0-9]{2}\\.[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\r$' || fail "name line: $(history)"
 
 step "a game"
-settled 03c-welcome || fail "the screen did not settle after the name prompt"
+settled_as 03c-welcome || fail "the screen did not settle after the name prompt"
 key F2
 sleep 0.5
 shoot "$work/04-grid.ppm"; keep 04-grid
-# The squares: the blue and magenta cells of the new grid. The window's
-# icon has both colours too, in spots too small to fill a block of 20 pixels.
-convert "$work/04-grid.ppm" -fuzz 0 -fill black -opaque '#FFFFFF' -fill white -opaque '#0000FF' -opaque '#FF00FF' \
-  -fill black +opaque '#FFFFFF' "$work/squares.ppm"
-read -r bw bh bx by <<<"$(convert "$work/squares.ppm" -scale 5% -threshold 99% -trim -format '%w %h %X %Y' info: | tr -d '+')"
-read -r gw gh gx gy <<<"$(convert "$work/squares.ppm" -crop "$(((bw + 2) * 20))x$(((bh + 2) * 20))+$(((bx - 1) * 20))+$(((by - 1) * 20))" \
-  -trim -format '%w %h %X %Y' info: | tr -d '+')"
+read -r gw gh gx gy <<<"$(grid_of "$work/04-grid.ppm")"
 echo "grid: ${gw}x$gh at $gx,$gy"
 [ "$gw" -ge 295 ] && [ "$gh" -ge 195 ] || fail "the grid is ${gw}x$gh on the screen, not 300x200"
 sleep 7  # at most six flashes
@@ -159,7 +128,7 @@ xdotool mousemove --sync $((gx + 50)) $((gy + 40 + 50))
 sleep 0.3
 xdotool click 1
 for _ in $(seq 100); do [ "$(history | wc -l)" -ge 2 ] && break; sleep 0.05; done
-settled 05-result || fail "the screen did not settle after the click"
+settled_as 05-result || fail "the screen did not settle after the click"
 result=$(history | sed -n 2p)
 case "$result" in
   $'   Победа!\r') [ "$(pixel "$work/05-result.ppm" $((gx + 85)) $((gy + 85)))" = 00FF00 ] || fail "the right square is not lime" ;;
@@ -175,20 +144,20 @@ for _ in $(seq 100); do requests | grep -q 'set_title("Параметры игр
 sleep 0.5
 shoot "$work/06-settings.ppm"; keep 06-settings
 key Tab Return  # "Отмена"
-settled 06b-closed || fail "the screen did not settle after the settings dialog"
+settled_as 06b-closed || fail "the screen did not settle after the settings dialog"
 key F1
 for _ in $(seq 100); do requests | grep -q 'set_title("Справка по программе \\"Квадрикс\\"")' && break; sleep 0.05; done
 sleep 0.5
 shoot "$work/07-help.ppm"; keep 07-help
 key Return
-settled 07b-closed || fail "the screen did not settle after the help window"
+settled_as 07b-closed || fail "the screen did not settle after the help window"
 xdotool keydown shift; sleep 0.05; xdotool key k; xdotool keyup shift
 for k in v a d r i k 2 9 0 KP_9 2 0 1 3; do xdotool key "$k"; sleep 0.04; done
 for _ in $(seq 100); do requests | grep -q 'set_title("Команда Квадрикс")' && break; sleep 0.05; done
 sleep 0.5
 shoot "$work/08-card.ppm"; keep 08-card
 xdotool keydown shift; sleep 0.05; xdotool key Escape; sleep 0.05; xdotool keyup shift
-settled 08b-closed || fail "the screen did not settle after the card"
+settled_as 08b-closed || fail "the screen did not settle after the card"
 
 step "every dialog belongs to the window it was opened from"
 # Each toplevel by the program's requests: a dialog names its parent before

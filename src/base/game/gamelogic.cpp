@@ -9,6 +9,9 @@
 namespace {
 constexpr int kAnswerTickMs = 100;
 constexpr int kLitCheckMs = 10;
+// How long the judging may wait for the screen's word on an edge: a few
+// refreshes even at 30 Hz. By the answer it has nearly always come.
+constexpr int kSettleWaitMs = 100;
 constexpr std::string_view kCr = "\r";
 }  // namespace
 
@@ -84,6 +87,12 @@ void GameLogic::FieldSeen() {
 void GameLogic::ShowStep() {
     if (restartWhenSeen_) return;  // nothing is timed that the screen could not show
     if (squareLit_) {
+        // The minimum counts from the lit picture's presentation once the
+        // screen has told it: a refresh may show it later than it was sent.
+        if (const FrameFate lit = canvas_.FateOf(flashes_.back().shownFrame, 0); lit.kind == FrameFate::Kind::Shown) {
+            litStart_ = lit.at;
+            litUntil_ = litStart_ + settings_.MinShowMs;
+        }
         if (clock_.MonotonicMs() > litUntil_) {
             TSquare& square = squares_[static_cast<std::size_t>(activeIndex_)];
             PaintSquare(canvas_, square, clBlue, "");
@@ -142,8 +151,8 @@ void GameLogic::Label1MouseMove(std::int32_t x, std::int32_t y) {
 bool GameLogic::TakePresentedTimes() {
     using Kind = FrameFate::Kind;
     for (Flash& f : flashes_) {
-        const FrameFate lit = canvas_.FateOf(f.shownFrame);
-        const FrameFate dark = canvas_.FateOf(f.goneFrame);
+        const FrameFate lit = canvas_.FateOf(f.shownFrame, kSettleWaitMs);
+        const FrameFate dark = canvas_.FateOf(f.goneFrame, kSettleWaitMs);
         for (const FrameFate& edge : {lit, dark})
             if (edge.kind == Kind::Pending || edge.kind == Kind::Discarded) return false;
         if (lit.kind == Kind::Shown) f.shownAt = lit.at;

@@ -56,7 +56,7 @@ public:
     // The picture the last Present handed over, to ask about later; 0 where
     // the screen will tell no more than Present did.
     virtual std::uint64_t LastFrame() const { return 0; }
-    // What became of that picture. A canvas may wait a little for the
-    // screen's word, never long; what has still not come is Pending.
-    virtual FrameFate FateOf(std::uint64_t /*frame*/) { return {}; }
+    // What became of that picture, as far as the screen has told; waiting
+    // for its word up to waitMs while it is still Pending.
+    virtual FrameFate FateOf(std::uint64_t /*frame*/, int /*waitMs*/) { return {}; }
 };

@@ -25,7 +25,9 @@ public:
     void Repaint() override;
     std::optional<double> Present() override;
     std::uint64_t LastFrame() const override { return lastFrame_ ? lastFrame_() : 0; }
-    FrameFate FateOf(std::uint64_t frame) override { return frame != 0 && fate_ ? fate_(frame) : FrameFate{}; }
+    FrameFate FateOf(std::uint64_t frame, int waitMs) override {
+        return frame != 0 && fate_ ? fate_(frame, waitMs) : FrameFate{};
+    }
 
     // The image holds pixelRatio device pixels for every pixel of the field,
     // so that on a scaled screen the field is as sharp as the window's own
@@ -44,7 +46,7 @@ public:
     void OnPresent(std::function<double()> f) { present_ = std::move(f); }
     // Where the screen tells later what it did with each picture: the last
     // one handed over, and what became of one.
-    void OnFrames(std::function<std::uint64_t()> last, std::function<FrameFate(std::uint64_t)> fate) {
+    void OnFrames(std::function<std::uint64_t()> last, std::function<FrameFate(std::uint64_t, int)> fate) {
         lastFrame_ = std::move(last);
         fate_ = std::move(fate);
     }
@@ -65,5 +67,5 @@ private:
     std::function<void(const QRect&)> changed_;
     std::function<double()> present_;
     std::function<std::uint64_t()> lastFrame_;
-    std::function<FrameFate(std::uint64_t)> fate_;
+    std::function<FrameFate(std::uint64_t, int)> fate_;
 };

@@ -6,13 +6,6 @@
 #include "platform/displaysync.h"
 #include "platform/waylandpresentation.h"
 
-namespace {
-
-// How long the game's question about a frame may wait for the compositor's
-// word: a few refreshes even at 30 Hz.
-constexpr int kFateWaitMs = 100;
-
-}  // namespace
 
 FieldLabel::FieldLabel(QWidget* parent) : QWidget(parent), canvas_(1, 1) {
     setMouseTracking(true);
@@ -24,7 +17,8 @@ FieldLabel::FieldLabel(QWidget* parent) : QWidget(parent), canvas_(1, 1) {
         update(area);
     });
     canvas_.OnPresent([this] { return PresentNow(); });
-    canvas_.OnFrames([this] { return lastFrame_; }, [this](std::uint64_t frame) { return FateOf(frame); });
+    canvas_.OnFrames([this] { return lastFrame_; },
+                     [this](std::uint64_t frame, int waitMs) { return FateOf(frame, waitMs); });
 }
 
 FieldLabel::~FieldLabel() = default;
@@ -54,13 +48,13 @@ double FieldLabel::PresentNow() {
     return WaitForDisplay();
 }
 
-FrameFate FieldLabel::FateOf(std::uint64_t frame) {
+FrameFate FieldLabel::FateOf(std::uint64_t frame, int waitMs) {
     if (!presentation_) return {};
-    const FrameFate fate = presentation_->FateOf(frame, kFateWaitMs);
+    const FrameFate fate = presentation_->FateOf(frame, waitMs);
     if (fate.kind != FrameFate::Kind::Discarded) return fate;
     const auto next = successors_.find(frame);
     if (next == successors_.end()) return fate;
-    const FrameFate replaced = presentation_->FateOf(next->second, kFateWaitMs);
+    const FrameFate replaced = presentation_->FateOf(next->second, waitMs);
     return replaced.kind == FrameFate::Kind::Shown ? replaced : fate;
 }
 

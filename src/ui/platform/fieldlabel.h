@@ -31,7 +31,7 @@ protected:
 
 private:
     double PresentNow();
-    FrameFate FateOf(std::uint64_t frame);
+    FrameFate FateOf(std::uint64_t frame, int waitMs);
 
     ImageCanvas canvas_;
     QRegion unshown_;  // drawn on the canvas, not yet put on the screen

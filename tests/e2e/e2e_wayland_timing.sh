@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# Games on Qt's Wayland plugin inside weston, with weston's own record of
+# every repaint as the observer: weston --debug streams its timeline (each
+# surface's commits, the damage flushed into each repaint, and the moment of
+# each repaint's refresh), and a commit is presented at the refresh of the
+# first repaint that takes its damage. Every flash edge the program reports
+# must be one of those moments, within 1 ms, and every lit time the time
+# between two of them. The two clocks may differ (weston's may be
+# CLOCK_MONOTONIC_RAW): they are matched by one offset for the whole run.
+# Usage: e2e_wayland_timing.sh PATH/TO/kvadriks [GAMES] [OUT_FILE]
+# OUT_FILE gets one line per flash:
+#   flash GAME INDEX REPORTED_MS LIT_MS PRESENTED_LIT_MS EDGE_ERROR_MS
+# and one per game: game GAME RIGHT RIGHT_AS_PRESENTED
+set -euo pipefail
+program=$1
+games=${2:-1}
+out=${3:-}
+margin=1
+work=$(mktemp -d)
+weston= app= timeline=
+fail() { echo "FAIL: $*" >&2; exit 1; }
+step() { echo "--- $*"; }
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null
+  [ -n "$timeline" ] && kill "$timeline" 2>/dev/null
+  [ -n "$weston" ] && kill "$weston" 2>/dev/null
+  kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null
+  [ -z "${KEEP_WORK:-}" ] || cp -r "$work" "$KEEP_WORK"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+source "$(dirname "$0")/display.sh"
+source "$(dirname "$0")/weston.sh"
+start_display 1280x1024 "$work"
+start_weston "$work" --debug
+weston-debug timeline >"$work/timeline.json" 2>"$work/timeline.err" &
+timeline=$!
+sleep 1
+
+cp "$program" "$work/kvadriks"
+printf '[Настройки пользователя программы]\r\nCount=6\r\nminSek=300\r\ninterv=300\r\n' \
+  | iconv -f utf-8 -t cp1251 >"$work/Программа.ini"
+cd "$work"
+QT_QPA_PLATFORM=wayland KVADRIKS_TRACE=1 ./kvadriks >/dev/null 2>"$work/trace" &
+app=$!
+alive() { kill -0 "$app" 2>/dev/null || fail "the program has ended: $(cat "$work/trace")"; }
+judged() { grep -c '^judged' "$work/trace" || true; }
+
+step "name"
+for _ in $(seq 200); do grep -q "top-level window 'Ввод имени'" "$work/timeline.json" && break; sleep 0.05; done
+grep -q "top-level window 'Ввод имени'" "$work/timeline.json" || fail "no name prompt in weston's record"
+settled "$work/prompt.ppm" || fail "the screen does not settle"
+xdotool type --delay 60 "bench"
+xdotool key Return
+settled "$work/welcome.ppm" || fail "the screen does not settle after the name"
+alive
+
+for g in $(seq "$games"); do
+  step "game $g"
+  before=$(judged)
+  xdotool key F2
+  sleep 0.5
+  shoot "$work/grid.ppm"
+  read -r gw gh gx gy <<<"$(grid_of "$work/grid.ppm")"
+  [ "${gw:-0}" -ge 295 ] && [ "${gh:-0}" -ge 195 ] || fail "no grid of 300x200 on the screen (${gw:-?}x${gh:-?})"
+  # A click during the show changes nothing; the first one in the answer judges.
+  xdotool mousemove --sync $((gx + 50)) $((gy + 40 + 50))
+  for _ in $(seq 120); do
+    sleep 0.25
+    alive
+    xdotool click 1
+    [ "$(judged)" -gt "$before" ] && break
+  done
+  [ "$(judged)" -gt "$before" ] || fail "game $g was never judged"
+  settled "$work/result.ppm" || fail "the screen does not settle after game $g"
+done
+sleep 0.5
+kill "$timeline" 2>/dev/null || true
+wait "$timeline" 2>/dev/null || true
+timeline=
+
+# weston's record: the moments (its clock, ms) at which a commit of one of the
+# program's game-window surfaces was presented.
+awk '
+  function num(key,    s) { if (!match($0, "\"" key "\":[0-9]+")) return -1; s = substr($0, RSTART, RLENGTH); sub(/.*:/, "", s); return s + 0 }
+  /"type":"weston_surface"/ && /top-level window .Квадрикс. of org.example.kvadriks/ { ours[num("id")] = 1; next }
+  /"N":"core_commit_damage"/ { s = num("ws"); if (s in ours) committed[s] = 1; next }
+  /"N":"core_flush_damage"/ { s = num("ws"); o = num("wo"); if ((s in ours) && committed[s]) { taken[o] = 1; delete committed[s] } next }
+  /"N":"core_repaint_finished"/ {
+    o = num("wo")
+    if (taken[o] && match($0, /"vblank_monotonic":\[[0-9]+, [0-9]+\]/)) {
+      v = substr($0, RSTART, RLENGTH); gsub(/[^0-9,]/, "", v); split(v, t, ",")
+      printf "%.6f\n", t[1] * 1000 + t[2] / 1e6
+    }
+    delete taken[o]
+  }' "$work/timeline.json" | sort -n -u >"$work/presented"
+[ -s "$work/presented" ] || fail "weston recorded no presentation of the game window"
+
+# The program's flashes: square INDEX DURATION_MS LIT_MS SHOWN_AT_MS, then judged.
+awk '/^square/ { print g + 1, $2, $3, $4, $5 } /^judged/ { g++ }' "$work/trace" >"$work/flashes"
+[ -s "$work/flashes" ] || fail "the program reported no flash"
+
+# One offset between the two clocks: the one that puts the first reported edge
+# on a presented moment and the most other edges within the margin of one.
+result=
+status=0
+result=$(awk -v m="$margin" '
+  FNR == NR { p[++np] = $1; next }
+  { n++; game[n] = $1; idx[n] = $2; dur[n] = $3; lit[n] = $4; on[n] = $5; off[n] = $5 + $4 }
+  function nearest(t,    lo, hi, mid) {
+    lo = 1; hi = np
+    while (hi - lo > 1) { mid = int((lo + hi) / 2); if (p[mid] <= t) lo = mid; else hi = mid }
+    return (t - p[lo] < p[hi] - t) ? p[lo] : p[hi]
+  }
+  function err(t,    q) { q = nearest(t); return t > q ? t - q : q - t }
+  END {
+    best = -1
+    for (k = 1; k <= np; k++) {
+      d = on[1] - p[k]; good = 0
+      for (i = 1; i <= n; i++) good += (err(on[i] - d) <= m) + (err(off[i] - d) <= m)
+      if (good > best) { best = good; offset = d }
+    }
+    bad = 0
+    for (i = 1; i <= n; i++) {
+      a = nearest(on[i] - offset); b = nearest(off[i] - offset)
+      e = err(on[i] - offset); if (err(off[i] - offset) > e) e = err(off[i] - offset)
+      printf "flash %d %d %d %.3f %.3f %.3f\n", game[i], idx[i], dur[i], lit[i], b - a, e
+      if (e > m) bad++
+    }
+    printf "edges %d of %d within %s ms of a presentation (clocks %.3f ms apart)\n", best, 2 * n, m, offset
+    exit bad > 0
+  }' "$work/presented" "$work/flashes") || status=$?
+echo "$result"
+[ "$status" = 0 ] || fail "reported flash edges are not weston's presentations"
+# The game's right square against the one presented longest (the lower index
+# on a tie).
+while read -r _ g right _; do
+  presented=$(echo "$result" | awk -v g="$g" '
+    $1 == "flash" && $2 == g { pl = $6; if (!seen || pl > l + 0.0005 || (pl > l - 0.0005 && $3 < r)) { seen = 1; l = pl; r = $3 } }
+    END { print r }')
+  line="game $g $right $presented"
+  echo "$line"
+  [ -z "$out" ] || echo "$line" >>"$out"
+  [ "$right" = "$presented" ] || fail "game $g: the program judged square $right longest, weston presented $presented longest"
+done < <(awk '/^judged/ { g++; print "judged", g, $3 }' "$work/trace")
+[ -z "$out" ] || echo "$result" | grep '^flash' >>"$out"
+echo "e2e_wayland_timing: every flash edge is a presentation weston recorded"
