@@ -8,7 +8,9 @@
 # allowed), so that its own scheduling blurs less; with OBSERVER_RT=2 the
 # display server too. The program and any load stay where they are.
 # With HIDE_AFTER_MS and HIDE_FOR_MS the game window is taken off the screen
-# (unmapped) that long into each show, for that long, and put back.
+# (unmapped) that long into each show, for that long, and put back; with
+# HIDE_BY=minimise too, the display gets openbox and the window is minimised
+# and restored through it, as a player would.
 # OUT_FILE gets one line per flash and one per game:
 #   flash GAME INDEX REPORTED_MS EXACT_MS SEEN_MS HALF_WIDTH_MS LIT_EDGE_MS
 # LIT_EDGE_MS: the program's moment of the lit picture less the observer's
@@ -27,8 +29,9 @@ rt=() xrt=()
 [ "${OBSERVER_RT:-}" = 2 ] && xrt=("${rt[@]}")
 . "$(dirname "$0")/../tests/e2e/display.sh"
 xvfb=
-app= obs=
+app= obs= wm=
 cleanup() {
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
   [ -n "$obs" ] && kill "$obs" 2>/dev/null || true
   [ -n "$app" ] && kill "$app" 2>/dev/null || true
   kill "$xvfb" 2>/dev/null || true
@@ -36,6 +39,14 @@ cleanup() {
 }
 trap cleanup EXIT
 start_display 1280x1024 "$work" "${xrt[@]}"
+if [ "${HIDE_BY:-}" = minimise ]; then
+  openbox >"$work/openbox.log" 2>&1 &
+  wm=$!
+  for _ in $(seq 400); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+  done
+fi
 
 # A visible window of exactly this name; prints its id. One that closes while
 # we look is simply not found this time.
@@ -88,9 +99,15 @@ for g in $(seq "$games"); do
   xdotool key F2
   if [ -n "${HIDE_AFTER_MS:-}" ]; then
     sleep "$(awk -v ms="$HIDE_AFTER_MS" 'BEGIN {print ms / 1000}')"
-    xdotool windowunmap --sync "$game"
-    sleep "$(awk -v ms="${HIDE_FOR_MS:-1000}" 'BEGIN {print ms / 1000}')"
-    xdotool windowmap --sync "$game"
+    if [ "${HIDE_BY:-}" = minimise ]; then
+      xdotool windowminimize --sync "$game"
+      sleep "$(awk -v ms="${HIDE_FOR_MS:-1000}" 'BEGIN {print ms / 1000}')"
+      xdotool windowactivate --sync "$game"
+    else
+      xdotool windowunmap --sync "$game"
+      sleep "$(awk -v ms="${HIDE_FOR_MS:-1000}" 'BEGIN {print ms / 1000}')"
+      xdotool windowmap --sync "$game"
+    fi
   fi
   # A click during the show changes nothing; the first one in the answer judges.
   for _ in $(seq 240); do

@@ -37,17 +37,23 @@ echo "every reported time within $margin ms of the screen's"
 # A show the screen stopped showing: the program starts it again once its
 # window is back. Every flash it reports is one the screen showed, at the
 # time it showed it; the screen may have shown more (those before the hide).
-: >"$out"
-HIDE_AFTER_MS=1200 HIDE_FOR_MS=1500 "$(dirname "$0")/../../bench/observe_flash.sh" "$exe" "$observer" 6 1 "$out"
-cat "$out"
-grep -q '^game ' "$out" || fail "no game was judged after the hide"
-read -r _ _ _ _ reported seen <<<"$(grep '^game ' "$out")"
-[ "$reported" -ge 3 ] || fail "only $reported flashes reported after the hide"
-awk -v m="$margin" '
-  $1 == "flash" {
-    if ($6 == "nan") { printf "square %d: reported lit %d ms while the screen did not show it\n", $3, $4; bad = 1; next }
-    d = $4 - $6; if (d < 0) d = -d
-    if (d > m + $7) { printf "square %d: reported %d ms, the screen showed %.1f (within %.1f) ms\n", $3, $4, $6, $7; bad = 1 }
-  }
-  END { exit bad }' "$out" >&2 || fail "a flash the screen did not show was timed"
-echo "a hidden show was started again: every reported time is one the screen showed"
+# Once with the window unmapped on a bare display, once minimised and
+# restored under openbox.
+hidden_show() {
+  : >"$out"
+  HIDE_BY=$1 HIDE_AFTER_MS=1200 HIDE_FOR_MS=1500 "$(dirname "$0")/../../bench/observe_flash.sh" "$exe" "$observer" 6 1 "$out"
+  cat "$out"
+  grep -q '^game ' "$out" || fail "no game was judged after the hide ($1)"
+  read -r _ _ _ _ reported seen <<<"$(grep '^game ' "$out")"
+  [ "$reported" -ge 3 ] || fail "only $reported flashes reported after the hide ($1)"
+  awk -v m="$margin" '
+    $1 == "flash" {
+      if ($6 == "nan") { printf "square %d: reported lit %d ms while the screen did not show it\n", $3, $4; bad = 1; next }
+      d = $4 - $6; if (d < 0) d = -d
+      if (d > m + $7) { printf "square %d: reported %d ms, the screen showed %.1f (within %.1f) ms\n", $3, $4, $6, $7; bad = 1 }
+    }
+    END { exit bad }' "$out" >&2 || fail "a flash the screen did not show was timed ($1)"
+  echo "a hidden show ($1) was started again: every reported time is one the screen showed"
+}
+hidden_show unmap
+command -v openbox >/dev/null && hidden_show minimise
