@@ -85,6 +85,11 @@ inline constexpr std::uint64_t kMaxWholeFile = 64ull << 20;
 inline constexpr std::size_t kReadBlock = 61440;
 FileStatus ReadFileBlocks(const FilePath& path, const std::function<void(std::string_view)>& block);
 
+// The same for a file of any size, as far as the size it had when it was
+// opened (lines added meanwhile are for the next reading). Nothing is
+// locked, and no more than one block is held at a time.
+FileStatus StreamFileBlocks(const FilePath& path, const std::function<void(std::string_view)>& block);
+
 // The file's last byte, or nothing for an empty or unreadable file.
 std::optional<char> LastByte(const FilePath& path);
 

@@ -221,6 +221,27 @@ FileStatus ReadFileBlocks(const FilePath& path, const std::function<void(std::st
     }
 }
 
+FileStatus StreamFileBlocks(const FilePath& path, const std::function<void(std::string_view)>& block) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.valid()) return StatusOf(errno);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return FileStatus::Failed;
+    std::uint64_t left = static_cast<std::uint64_t>(st.st_size);
+    std::vector<char> buffer(kReadBlock);
+    while (left > 0) {
+        const auto asked = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
+        const ssize_t n = ::read(fd.get(), buffer.data(), asked);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return StatusOf(errno);
+        }
+        if (n == 0) break;  // cut short while we read it
+        left -= static_cast<std::uint64_t>(n);
+        block(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    }
+    return FileStatus::Done;
+}
+
 std::optional<char> LastByte(const FilePath& path) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.valid()) return std::nullopt;

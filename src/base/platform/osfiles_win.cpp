@@ -185,6 +185,24 @@ FileStatus ReadFileBlocks(const FilePath& path, const std::function<void(std::st
     }
 }
 
+FileStatus StreamFileBlocks(const FilePath& path, const std::function<void(std::string_view)>& block) {
+    Handle h = OpenFile(path, GENERIC_READ, kShareAll);
+    if (!h.valid()) return LastStatus();
+    const std::optional<std::uint64_t> size = SizeOf(h.get());
+    if (!size) return FileStatus::Failed;
+    std::uint64_t left = *size;
+    std::vector<char> buffer(kReadBlock);
+    while (left > 0) {
+        DWORD n = 0;
+        const auto asked = static_cast<DWORD>(std::min<std::uint64_t>(left, buffer.size()));
+        if (!ReadFile(h.get(), buffer.data(), asked, &n, nullptr)) return LastStatus();
+        if (n == 0) break;  // cut short while we read it
+        left -= n;
+        block(std::string_view(buffer.data(), n));
+    }
+    return FileStatus::Done;
+}
+
 std::optional<char> LastByte(const FilePath& path) {
     Handle h = OpenFile(path, GENERIC_READ, kShareAll);
     if (!h.valid()) return std::nullopt;

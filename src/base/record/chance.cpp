@@ -1,0 +1,90 @@
+#include "record/chance.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace chance {
+
+namespace {
+
+// Terms smaller than this part of the sum so far change nothing in a double.
+constexpr double kNegligible = 1e-17;
+
+double LogChoose(double n, double k) { return std::lgamma(n + 1) - std::lgamma(k + 1) - std::lgamma(n - k + 1); }
+
+double Pmf(std::uint64_t n, std::uint64_t k, double p) {
+    const double nn = static_cast<double>(n), kk = static_cast<double>(k);
+    return std::exp(LogChoose(nn, kk) + kk * std::log(p) + (nn - kk) * std::log1p(-p));
+}
+
+// The sum of the terms from k up to n, which fall from k on (k above the mode).
+double SumUpFrom(std::uint64_t n, std::uint64_t k, double p) {
+    const double odds = p / (1 - p);
+    double term = Pmf(n, k, p), sum = 0;
+    for (std::uint64_t j = k; j <= n; ++j) {
+        sum += term;
+        term *= static_cast<double>(n - j) / static_cast<double>(j + 1) * odds;
+        if (term <= sum * kNegligible) break;
+    }
+    return sum;
+}
+
+// The sum of the terms from k down to 0, which fall from k on (k at or below the mode).
+double SumDownFrom(std::uint64_t n, std::uint64_t k, double p) {
+    const double odds = (1 - p) / p;
+    double term = Pmf(n, k, p), sum = 0;
+    for (std::uint64_t j = k;; --j) {
+        sum += term;
+        if (j == 0) break;
+        term *= static_cast<double>(j) / static_cast<double>(n - j + 1) * odds;
+        if (term <= sum * kNegligible) break;
+    }
+    return sum;
+}
+
+}  // namespace
+
+double AtLeast(std::uint64_t n, std::uint64_t k, double p) {
+    if (k == 0) return 1;
+    if (k > n || p <= 0) return 0;
+    if (p >= 1) return 1;
+    // Sum the side whose terms fall away from k, so that the loop is short
+    // and the small tails keep their precision.
+    const double mode = std::floor((static_cast<double>(n) + 1) * p);
+    if (static_cast<double>(k) > mode) return std::min(1.0, SumUpFrom(n, k, p));
+    return std::clamp(1 - SumDownFrom(n, k - 1, p), 0.0, 1.0);
+}
+
+double AtMost(std::uint64_t n, std::uint64_t k, double p) {
+    if (k >= n) return 1;
+    return AtLeast(n, n - k, 1 - p);
+}
+
+Interval Wilson(std::uint64_t n, std::uint64_t k, double z) {
+    if (n == 0) return {0, 1};
+    const double nn = static_cast<double>(n);
+    const double rate = static_cast<double>(k) / nn;
+    const double z2 = z * z;
+    const double centre = (rate + z2 / (2 * nn)) / (1 + z2 / nn);
+    const double half = z / (1 + z2 / nn) * std::sqrt(rate * (1 - rate) / nn + z2 / (4 * nn * nn));
+    return {std::max(0.0, centre - half), std::min(1.0, centre + half)};
+}
+
+Figures FiguresOf(std::uint64_t games, std::uint64_t wins, double chanceSum) {
+    Figures f;
+    f.games = games;
+    f.wins = wins;
+    if (games == 0) return f;
+    const double n = static_cast<double>(games);
+    f.rate = static_cast<double>(wins) / n;
+    f.chance = std::clamp(chanceSum / n, 0.0, 1.0);
+    f.pBetter = AtLeast(games, wins, f.chance);
+    f.pWorse = AtMost(games, wins, f.chance);
+    f.interval = Wilson(games, wins);
+    f.verdict = f.pBetter < kSignificance  ? Verdict::Better
+                : f.pWorse < kSignificance ? Verdict::Worse
+                                           : Verdict::Level;
+    return f;
+}
+
+}  // namespace chance

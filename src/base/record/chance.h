@@ -1,0 +1,50 @@
+// Is a player better than guessing? A player who picks a square at random
+// among Count wins one game in Count; these are the figures that compare a
+// record of wins with that.
+#pragma once
+
+#include <cstdint>
+
+namespace chance {
+
+// P(X >= k) and P(X <= k) for X ~ Binomial(n, p): the chance of winning at
+// least (at most) k of n games by guessing, each game won with chance p.
+double AtLeast(std::uint64_t n, std::uint64_t k, double p);
+double AtMost(std::uint64_t n, std::uint64_t k, double p);
+
+struct Interval {
+    double low = 0, high = 0;
+};
+
+// The Wilson score interval of a rate of k in n, 95 % by default: unlike
+// k/n ± z·sd it stays inside [0, 1] and means something for a few games.
+inline constexpr double kZ95 = 1.959963984540054;
+Interval Wilson(std::uint64_t n, std::uint64_t k, double z = kZ95);
+
+enum class Verdict {
+    NoGames,
+    Better,  // so many wins would come by guessing in fewer than 1 case of 20
+    Level,   // what guessing could well give
+    Worse,   // so few wins would come by guessing in fewer than 1 case of 20
+};
+
+inline constexpr double kSignificance = 0.05;
+
+struct Figures {
+    std::uint64_t games = 0, wins = 0;
+    double rate = 0;     // wins / games
+    double chance = 0;   // the mean of 1/Count over the games
+    double pBetter = 1;  // P(at least the wins by guessing)
+    double pWorse = 1;   // P(at most the wins by guessing)
+    Interval interval;   // Wilson, 95 %
+    Verdict verdict = Verdict::NoGames;
+};
+
+// chanceSum is the sum of 1/Count over the games. The test is the binomial
+// at the mean chance: for games played at different Counts the exact count
+// of wins by guessing is a Poisson binomial, whose tails beyond the mean are
+// never heavier than this binomial's (Hoeffding, 1956), so a "better" or
+// "worse" said here is never said too easily.
+Figures FiguresOf(std::uint64_t games, std::uint64_t wins, double chanceSum);
+
+}  // namespace chance

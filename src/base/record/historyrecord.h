@@ -1,0 +1,127 @@
+// The player's record, read from the history file: per player, the games
+// by day or by run, each game weighed against guessing at the Count it was
+// played with. The history is read as a stream in one pass, whatever its
+// size, and never written or locked; a line it cannot read is counted and
+// skipped.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/cp1251.h"
+#include "platform/osfiles.h"
+
+namespace record {
+
+// A day as the number yyyymmdd (20240312); 0 when the run's time stamp
+// could not be read.
+using Day = std::int32_t;
+
+struct Span {
+    std::int32_t low = std::numeric_limits<std::int32_t>::max();
+    std::int32_t high = std::numeric_limits<std::int32_t>::min();
+    bool Empty() const { return low > high; }
+    void Add(std::int32_t v) {
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
+    void Add(const Span& s) {
+        if (s.Empty()) return;
+        Add(s.low);
+        Add(s.high);
+    }
+};
+
+struct Tally {
+    std::uint64_t games = 0, wins = 0;
+    double chanceSum = 0;          // the sum of 1/Count over the games
+    Span count, minShowMs, gapMs;  // the settings the games were played with
+    // Defeats that name the chosen square (a press between the squares has
+    // no margin): how many, and the right square's ms minus the chosen one's.
+    std::uint64_t margins = 0;
+    std::int64_t marginSum = 0;
+    std::int64_t marginMax = std::numeric_limits<std::int64_t>::min();
+    std::uint64_t unreadable = 0;  // lines within these runs that could not be read
+
+    void Add(const Tally& t);
+    double MarginMean() const { return margins ? static_cast<double>(marginSum) / static_cast<double>(margins) : 0; }
+};
+
+enum class Grouping { ByDay, ByRun };
+
+// A row of the table: one day, or one run, of one player. Rows stand in
+// the order of the file; runs of one day that follow each other (for this
+// player) make one day's row. Where a history holds more rows than the
+// reader keeps, neighbours are joined, so a row may span several days or runs.
+struct Row {
+    Day firstDay = 0, lastDay = 0;
+    std::uint32_t firstRun = 0, lastRun = 0;  // the player's runs, counted from 1
+    Tally tally;
+};
+
+struct Player {
+    Text name;  // Windows-1251, as written in the name line
+    std::uint32_t runs = 0;
+    Tally total;
+    std::vector<Row> rows;
+};
+
+struct Record {
+    std::vector<Player> players;  // in the order their names first appear
+    std::uint64_t lines = 0;
+    std::uint64_t unreadable = 0;        // lines that are none of the history's lines
+    std::uint64_t withoutName = 0;       // results before the first name line
+    std::uint64_t namesBeyondLimit = 0;  // runs of names past kMaxPlayers, left out with their results
+
+    const Player* Find(std::string_view name) const;
+};
+
+// The settings the games count with before the first settings line.
+inline constexpr std::int32_t kDefaultCount = 6, kDefaultMinShowMs = 300, kDefaultGapMs = 300;
+// Bounds that keep the memory small whatever the file holds.
+inline constexpr std::size_t kMaxLine = 4096;     // a longer line is unreadable
+inline constexpr std::size_t kMaxPlayers = 4096;  // more names than this are left out
+inline constexpr std::size_t kMaxRows = 1 << 16;  // beyond this, neighbouring rows are joined
+
+// Reads the history a block at a time, in one pass.
+class Reader {
+public:
+    explicit Reader(Grouping grouping = Grouping::ByDay) : grouping_(grouping) {}
+    void Feed(std::string_view bytes);
+    // The last line, when the file does not end in a line break.
+    Record Finish();
+
+private:
+    void Line(std::string_view line);
+    void NameLine(std::string_view name, std::string_view stamp);
+    void Game(bool won, std::optional<std::int64_t> margin);
+    bool Settings(std::string_view line);
+    void Unreadable();
+    void NewRow(Player& player, Day day);
+    void JoinRows();
+
+    Grouping grouping_;
+    Record record_;
+    std::unordered_map<Text, std::size_t> byName_;
+    static constexpr std::size_t kNobody = static_cast<std::size_t>(-1);
+    std::size_t current_ = kNobody;  // the player whose run this is
+    std::size_t rows_ = 0;           // in all players
+    std::int32_t count_ = kDefaultCount, minShowMs_ = kDefaultMinShowMs, gapMs_ = kDefaultGapMs;
+    double chanceOfCount_ = 1.0 / kDefaultCount;
+    Text pending_;          // the start of a line the last block cut
+    bool tooLong_ = false;  // the pending line is past kMaxLine and will be unreadable
+};
+
+// The record of the history at the path. Nothing when it cannot be read.
+std::optional<Record> ReadRecord(const platform::FilePath& path, Grouping grouping);
+
+// "12.03.2024 10:15:00" (any one character between the time's fields, as
+// the regional settings had it) → 20240312; 0 when it is no such stamp.
+Day DayOfStamp(std::string_view stamp);
+
+}  // namespace record

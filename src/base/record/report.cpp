@@ -1,0 +1,211 @@
+#include "record/report.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace record {
+
+namespace {
+
+constexpr std::string_view kDash = "—"_w;
+constexpr std::string_view kRange = "–"_w;
+constexpr std::string_view kUnknownDay = "?";
+
+template <typename... Args>
+Text Printed(const char* format, Args... args) {
+    char buffer[128];
+    const int n = std::snprintf(buffer, sizeof buffer, format, args...);
+    return Text(buffer, static_cast<std::size_t>(std::max(0, std::min(n, static_cast<int>(sizeof buffer) - 1))));
+}
+
+Text Comma(Text number) {
+    for (char& c : number)
+        if (c == '.') c = ',';
+    return number;
+}
+
+Text OneDecimal(double percent) { return Comma(Printed("%.1f", percent)); }
+
+Text Padded(std::string_view text, std::size_t width, bool right) {
+    if (text.size() >= width) return Text(text);
+    const Text fill(width - text.size(), ' ');
+    return right ? fill + Text(text) : Text(text) + fill;
+}
+
+Text IsoDay(Day day) {
+    if (day == 0) return {};
+    return Printed("%04d-%02d-%02d", day / 10000, day / 100 % 100, day % 100);
+}
+
+// A CSV field: quoted when it holds a separator, a quote or a line break.
+Text CsvField(std::string_view s) {
+    if (s.find_first_of(",\"\r\n") == std::string_view::npos) return Text(s);
+    Text quoted = "\"";
+    for (char c : s) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+Text CsvNumber(double v) { return Printed("%.6g", v); }
+
+Text CsvSpan(const Span& s, bool high) {
+    if (s.Empty()) return {};
+    return std::to_string(high ? s.high : s.low);
+}
+
+std::vector<const Player*> Chosen(const Record& record, const Text* player) {
+    std::vector<const Player*> players;
+    for (const Player& p : record.players)
+        if (!player || p.name == *player) players.push_back(&p);
+    return players;
+}
+
+Text CsvLine(std::string_view name, std::string_view kind, const Row& row) {
+    const Tally& t = row.tally;
+    const chance::Figures f = chance::FiguresOf(t.games, t.wins, t.chanceSum);
+    Text line = CsvField(name) + ',' + Text(kind) + ',' + IsoDay(row.firstDay) + ',' + IsoDay(row.lastDay) + ',' +
+                std::to_string(row.firstRun) + ',' + std::to_string(row.lastRun) + ',' + std::to_string(t.games) + ',' +
+                std::to_string(t.wins);
+    if (t.games > 0)
+        line += ',' + CsvNumber(f.rate) + ',' + CsvNumber(f.chance) + ',' + CsvNumber(f.interval.low) + ',' +
+                CsvNumber(f.interval.high) + ',' + CsvNumber(f.pBetter) + ',' + CsvNumber(f.pWorse);
+    else
+        line += ",,,,,,";
+    line += ',' + CsvField(VerdictText(f.verdict));
+    for (const Span* s : {&t.count, &t.minShowMs, &t.gapMs}) line += ',' + CsvSpan(*s, false) + ',' + CsvSpan(*s, true);
+    line += ',' + std::to_string(t.margins) + ',';
+    if (t.margins > 0)
+        line += CsvNumber(t.MarginMean()) + ',' + std::to_string(t.marginMax);
+    else
+        line += ',';
+    line += ',' + std::to_string(t.unreadable) + '\n';
+    return line;
+}
+
+}  // namespace
+
+Text VerdictText(chance::Verdict verdict) {
+    switch (verdict) {
+        case chance::Verdict::Better: return Text("лучше случая"_w);
+        case chance::Verdict::Level: return Text("на уровне случая"_w);
+        case chance::Verdict::Worse: return Text("хуже случая"_w);
+        case chance::Verdict::NoGames: break;
+    }
+    return Text("нет игр"_w);
+}
+
+Text DayText(Day day) {
+    if (day == 0) return Text(kUnknownDay);
+    return Printed("%02d.%02d.%04d", day % 100, day / 100 % 100, day / 10000);
+}
+
+Text RowLabel(const Row& row, Grouping grouping) {
+    Text days = DayText(row.firstDay);
+    if (row.lastDay != row.firstDay) days += Text(kRange) + DayText(row.lastDay);
+    if (grouping == Grouping::ByDay) return days;
+    Text runs = std::to_string(row.firstRun);
+    if (row.lastRun != row.firstRun) runs += Text(kRange) + std::to_string(row.lastRun);
+    return runs + " (" + days + ")";
+}
+
+Text PercentText(double share) { return OneDecimal(share * 100) + " %"; }
+
+Text PValueText(double p) {
+    if (p < 0.0001) return Comma("< 0.0001");
+    if (p >= 0.9995) return "1";
+    return Comma(Printed(p < 0.01 ? "%.4f" : "%.3f", p));
+}
+
+Text IntervalText(const chance::Interval& i) { return OneDecimal(i.low * 100) + Text(kRange) + PercentText(i.high); }
+
+Text SpanText(const Span& span) {
+    if (span.Empty()) return Text(kDash);
+    if (span.low == span.high) return std::to_string(span.low);
+    return std::to_string(span.low) + Text(kRange) + std::to_string(span.high);
+}
+
+Text MarginText(const Tally& tally) {
+    if (tally.margins == 0) return Text(kDash);
+    return Printed("%.0f", tally.MarginMean());
+}
+
+Text TotalsText(const Tally& t) {
+    const chance::Figures f = chance::FiguresOf(t.games, t.wins, t.chanceSum);
+    if (t.games == 0) return Text("игр нет"_w);
+    constexpr std::string_view kGames = "игр "_w, kWins = ", побед "_w, kRate = ", доля побед "_w,
+                               kChance = ", случай "_w;
+    return Text(kGames) + std::to_string(t.games) + Text(kWins) + std::to_string(t.wins) + Text(kRate) +
+           PercentText(f.rate) + Text(kChance) + PercentText(f.chance) + ": " + VerdictText(f.verdict) +
+           " (p = " + PValueText(f.verdict == chance::Verdict::Worse ? f.pWorse : f.pBetter) + ")";
+}
+
+Text PlainReport(const Record& record, Grouping grouping, const Text* player) {
+    const std::vector<const Player*> players = Chosen(record, player);
+    Text out;
+    if (players.empty()) out += Text("В истории нет ни одного игрока."_w) + "\n";
+    for (const Player* p : players) out += p->name + ": " + TotalsText(p->total) + "\n";
+    if (record.unreadable > 0)
+        out += Text("Строк, которые не удалось прочитать: "_w) + std::to_string(record.unreadable) + "\n";
+    if (record.withoutName > 0)
+        out += Text("Результатов до первого имени игрока (не учтены): "_w) + std::to_string(record.withoutName) + "\n";
+    if (record.namesBeyondLimit > 0)
+        out +=
+            Text("Запусков под именами сверх 4096-го (не учтены): "_w) + std::to_string(record.namesBeyondLimit) + "\n";
+
+    constexpr std::string_view kByDay = ", по дням:"_w, kByRun = ", по запускам:"_w;
+    constexpr std::string_view kDayHead = "день"_w, kRunHead = "запуск (день)"_w;
+    constexpr std::string_view columns[] = {"игр"_w, "побед"_w, "доля"_w,       "случай"_w, "95 % интервал"_w,
+                                            "p"_w,   "Count"_w, "промах, мс"_w, "вывод"_w};
+    constexpr std::size_t widths[] = {6, 6, 8, 8, 14, 9, 6, 11};
+    for (const Player* p : players) {
+        std::size_t first = grouping == Grouping::ByDay ? 12 : 8;
+        for (const Row& row : p->rows) first = std::max(first, RowLabel(row, grouping).size());
+        out += "\n" + p->name + Text(grouping == Grouping::ByDay ? kByDay : kByRun) + "\n";
+        out += "  " + Padded(grouping == Grouping::ByDay ? kDayHead : kRunHead, first, false);
+        for (std::size_t i = 0; i < 8; ++i) out += Padded(columns[i], widths[i], true);
+        out += "  " + Text(columns[8]) + "\n";
+        for (const Row& row : p->rows) {
+            const Tally& t = row.tally;
+            const chance::Figures f = chance::FiguresOf(t.games, t.wins, t.chanceSum);
+            const bool any = t.games > 0;
+            const Text cells[] = {
+                std::to_string(t.games),
+                std::to_string(t.wins),
+                any ? PercentText(f.rate) : Text(kDash),
+                any ? PercentText(f.chance) : Text(kDash),
+                any ? IntervalText(f.interval) : Text(kDash),
+                any ? PValueText(f.verdict == chance::Verdict::Worse ? f.pWorse : f.pBetter) : Text(kDash),
+                SpanText(t.count),
+                MarginText(t)};
+            out += "  " + Padded(RowLabel(row, grouping), first, false);
+            for (std::size_t i = 0; i < 8; ++i) out += Padded(cells[i], widths[i], true);
+            out += "  " + VerdictText(f.verdict) + "\n";
+        }
+    }
+    return out;
+}
+
+Text CsvReport(const Record& record, Grouping grouping, const Text* player) {
+    Text out =
+        "player,row,first_day,last_day,first_run,last_run,games,wins,rate,chance,wilson_low,wilson_high,"
+        "p_better,p_worse,verdict,count_min,count_max,minsek_min,minsek_max,interv_min,interv_max,"
+        "defeats_with_margin,margin_mean_ms,margin_max_ms,unreadable_lines\n";
+    const std::string_view kind = grouping == Grouping::ByDay ? "day" : "run";
+    for (const Player* p : Chosen(record, player)) {
+        Row total;
+        if (!p->rows.empty()) {
+            total.firstDay = p->rows.front().firstDay;
+            total.lastDay = p->rows.back().lastDay;
+            total.firstRun = p->rows.front().firstRun;
+            total.lastRun = p->rows.back().lastRun;
+        }
+        total.tally = p->total;
+        out += CsvLine(p->name, "total", total);
+        for (const Row& row : p->rows) out += CsvLine(p->name, kind, row);
+    }
+    return out;
+}
+
+}  // namespace record

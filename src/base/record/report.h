@@ -1,0 +1,29 @@
+// The record as text: the figures of a row as the table and the terminal
+// show them (Windows-1251, decimal comma), the whole record as plain text,
+// and as CSV for a spreadsheet (decimal point).
+#pragma once
+
+#include <string_view>
+
+#include "record/chance.h"
+#include "record/historyrecord.h"
+
+namespace record {
+
+Text VerdictText(chance::Verdict verdict);
+Text DayText(Day day);                             // "12.03.2024", "?" when unknown
+Text RowLabel(const Row& row, Grouping grouping);  // "12.03.2024", "3 (12.03.2024)", joined "3–4 (…)"
+Text PercentText(double share);                    // "35,0 %"
+Text PValueText(double p);                         // "0,031", "< 0,0001"
+Text IntervalText(const chance::Interval& i);      // "18,1–56,7 %"
+Text SpanText(const Span& span);                   // "6", "5–9", "—"
+Text MarginText(const Tally& tally);               // the mean margin in whole ms, "—" with none
+// "игр 40, побед 12, доля побед 30,0 %, случай 16,7 %: лучше случая (p = 0,012)"
+Text TotalsText(const Tally& tally);
+
+// Every player's totals, one line each, then each player's rows. With a
+// name, that player alone. Windows-1251, lines ended by "\n".
+Text PlainReport(const Record& record, Grouping grouping, const Text* player = nullptr);
+Text CsvReport(const Record& record, Grouping grouping, const Text* player = nullptr);
+
+}  // namespace record

@@ -1,0 +1,312 @@
+// The player's record read from the history, and the figures that weigh it
+// against guessing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "record/chance.h"
+#include "record/historyrecord.h"
+#include "record/report.h"
+#include "support/folderfixture.h"
+
+namespace {
+
+using record::Grouping;
+
+// The whole record in one line, so a table row can say what it expects.
+std::string Describe(const record::Record& r) {
+    std::string s;
+    char buffer[256];
+    for (const record::Player& p : r.players) {
+        const record::Tally& t = p.total;
+        std::snprintf(buffer, sizeof buffer, "[%s] runs %u games %llu wins %llu chance %.4f", p.name.c_str(), p.runs,
+                      static_cast<unsigned long long>(t.games), static_cast<unsigned long long>(t.wins), t.chanceSum);
+        s += buffer;
+        if (!t.count.Empty()) s += " count " + record::SpanText(t.count);
+        if (!t.minShowMs.Empty()) s += " minSek " + record::SpanText(t.minShowMs);
+        if (!t.gapMs.Empty()) s += " interv " + record::SpanText(t.gapMs);
+        if (t.margins)
+            s += " margins " + std::to_string(t.margins) + " sum " + std::to_string(t.marginSum) + " max " +
+                 std::to_string(t.marginMax);
+        if (t.unreadable) s += " unreadable " + std::to_string(t.unreadable);
+        s += " rows";
+        for (const record::Row& row : p.rows)
+            s += " " + std::to_string(row.firstDay) + "/" + std::to_string(row.firstRun) + "-" +
+                 std::to_string(row.lastRun) + ":" + std::to_string(row.tally.games);
+        s += "; ";
+    }
+    s += "lines " + std::to_string(r.lines) + " unreadable " + std::to_string(r.unreadable);
+    if (r.withoutName) s += " without name " + std::to_string(r.withoutName);
+    return s;
+}
+
+record::Record ReadWhole(std::string_view bytes, Grouping g = Grouping::ByDay) {
+    record::Reader reader(g);
+    reader.Feed(bytes);
+    return reader.Finish();
+}
+
+record::Record ReadInPieces(std::string_view bytes, std::size_t cut, std::size_t piece, Grouping g) {
+    record::Reader reader(g);
+    reader.Feed(bytes.substr(0, cut));
+    for (std::size_t at = cut; at < bytes.size(); at += piece) reader.Feed(bytes.substr(at, piece));
+    return reader.Finish();
+}
+
+struct Fragment {
+    const char* what;
+    Text history;
+    std::string expected;
+};
+
+constexpr std::string_view kAllKinds =
+    "Тестер :> 12.03.2024 10:00:00\r\n"
+    "   Победа!\r\n"
+    "   Поражение! Правильный ответ 2 (315 мс), а не 4 (312 мс)!\r\n"
+    "   Параметры: Count = 10; minSek = 50; interv = 1000\r\n"
+    "   Поражение! Правильный ответ 0 (301 мс), а не -1 (0 мс)!\r\n"_w;
+const std::string kAllKindsRead =
+    "[\xD2\xE5\xF1\xF2\xE5\xF0] runs 1 games 3 wins 1 chance 0.4333 count 6\x96"
+    "10 minSek 50\x96"
+    "300 interv 300\x96"
+    "1000 margins 1 sum 3 max 3 rows 20240312/1-1:3; lines 5 unreadable 0";
+
+Text WithBreaks(std::string_view text, std::string_view brk) {
+    Text out;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find("\r\n", at);
+        out += text.substr(at, end - at);
+        out += brk;
+        at = end + 2;
+    }
+    return out;
+}
+
+const Fragment kFragments[] = {
+    {"every kind of line, CR LF", Text(kAllKinds), kAllKindsRead},
+    {"lone CR", WithBreaks(kAllKinds, "\r"), kAllKindsRead},
+    {"lone LF", WithBreaks(kAllKinds, "\n"), kAllKindsRead},
+    {"no break after the last line", Text(kAllKinds.substr(0, kAllKinds.size() - 2)), kAllKindsRead},
+    {"a name holding the mark: the last one ends it", Text("А :> Б :> 12.03.2024 10:00:00\r\n   Победа!\r\n"_w),
+     "[\xC0 :> \xC1] runs 1 games 1 wins 1 chance 0.1667 count 6 minSek 300 interv 300 rows 20240312/1-1:1; "
+     "lines 2 unreadable 0"},
+    {"byte 0x98 in a name", Text("Ив\u0098н :> 12.03.2024 10:00:00\r\n   Победа!\r\n"_w),
+     "[\xC8\xE2\x98\xED] runs 1 games 1 wins 1 chance 0.1667 count 6 minSek 300 interv 300 rows 20240312/1-1:1; "
+     "lines 2 unreadable 0"},
+    {"lines cut in the middle are counted, the rest read",
+     Text("Тестер :> 12.03.2024 10:00:00\r\n   Пораж\r\n   Поражение! Правильный ответ 2 (315 мс), а не\r\n"
+          "   Победа!\r\n   Параметры: Count = 7; minSek\r\nТес\r\n   Победа!\r\n"_w),
+     "[\xD2\xE5\xF1\xF2\xE5\xF0] runs 1 games 2 wins 2 chance 0.3333 count 6 minSek 300 interv 300 unreadable 4 "
+     "rows 20240312/1-1:2; lines 7 unreadable 4"},
+    {"a name line whose stamp was cut starts a run of no known day",
+     Text("Тестер :> 12.03.2024 10:00:00\r\n   Победа!\r\nТестер :> 13.03.20\r\n   Победа!\r\n"_w),
+     "[\xD2\xE5\xF1\xF2\xE5\xF0] runs 2 games 2 wins 2 chance 0.3333 count 6 minSek 300 interv 300 "
+     "rows 20240312/1-1:1 0/2-2:1; lines 4 unreadable 0"},
+    {"settings outside the dialog's ranges count as played; unplayable ones are unreadable",
+     Text("Тестер :> 12.03.2024 10:00:00\r\n   Параметры: Count = 3; minSek = 20; interv = 5000\r\n   Победа!\r\n"
+          "   Параметры: Count = 0; minSek = 300; interv = 300\r\n"
+          "   Параметры: Count = 300000; minSek = 300; interv = 300\r\n"
+          "   Параметры: Count = 12; minSek = 300; interv = 99999999999\r\n   Победа!\r\n"_w),
+     "[\xD2\xE5\xF1\xF2\xE5\xF0] runs 1 games 2 wins 2 chance 0.6667 count 3 minSek 20 interv 5000 unreadable 3 "
+     "rows 20240312/1-1:2; lines 7 unreadable 3"},
+    {"two copies interleaved: results belong to the last name line",
+     Text(
+         "А :> 12.03.2024 10:00:00\r\nБ :> 12.03.2024 10:00:01\r\n   Победа!\r\n"
+         "   Поражение! Правильный ответ 1 (320 мс), а не 0 (300 мс)!\r\nА :> 12.03.2024 10:00:02\r\n   Победа!\r\n"_w),
+     "[\xC0] runs 2 games 1 wins 1 chance 0.1667 count 6 minSek 300 interv 300 rows 20240312/1-2:1; "
+     "[\xC1] runs 1 games 2 wins 1 chance 0.3333 count 6 minSek 300 interv 300 margins 1 sum 20 max 20 "
+     "rows 20240312/1-1:2; lines 6 unreadable 0"},
+    {"results before any name, and settings there, which still hold",
+     Text("   Победа!\r\n   Параметры: Count = 5; minSek = 300; interv = 300\r\nА :> 14.03.2024 09:00:00\r\n"
+          "   Победа!\r\n"_w),
+     "[\xC0] runs 1 games 1 wins 1 chance 0.2000 count 5 minSek 300 interv 300 rows 20240314/1-1:1; "
+     "lines 4 unreadable 0 without name 1"},
+    {"a day's runs make one row, the next day another; empty lines say nothing",
+     Text("А :> 12.03.2024 10:00:00\r\n   Победа!\r\n\r\n\nА :> 12.03.2024 18:00:00\r\n   Победа!\r\n"
+          "А :> 13.03.2024 09:00:00\r\n   Победа!\r\n"_w),
+     "[\xC0] runs 3 games 3 wins 3 chance 0.5000 count 6 minSek 300 interv 300 "
+     "rows 20240312/1-2:2 20240313/3-3:1; lines 6 unreadable 0"},
+    {"numbers the game never writes",
+     Text("А :> 12.03.2024 10:00:00\r\n"
+          "   Поражение! Правильный ответ 1 (3000000000 мс), а не 0 (1 мс)!\r\n"
+          "   Поражение! Правильный ответ -1 (300 мс), а не 0 (1 мс)!\r\n"
+          "   Поражение! Правильный ответ 1 (300 мс), а не -2 (1 мс)!\r\n"
+          "   Поражение! Правильный ответ 1 (300 мс), а не 0 (1 мс)! \r\n"
+          "   Победа! \r\n"_w),
+     "[\xC0] runs 1 games 0 wins 0 chance 0.0000 unreadable 5 rows 20240312/1-1:0; lines 6 unreadable 5"},
+};
+
+void PrintTo(const Fragment& f, std::ostream* os) { *os << f.what; }
+
+class HistoryFragments : public testing::TestWithParam<Fragment> {};
+
+TEST_P(HistoryFragments, ReadTheSameInAnyBlocks) {
+    const Fragment& f = GetParam();
+    EXPECT_EQ(Describe(ReadWhole(f.history)), f.expected);
+    // However the file is cut into blocks, the record is the same: a cut
+    // may fall inside a line, between CR and LF, or on every byte.
+    for (std::size_t cut = 0; cut <= f.history.size(); ++cut)
+        ASSERT_EQ(Describe(ReadInPieces(f.history, cut, f.history.size(), Grouping::ByDay)), f.expected)
+            << "cut at " << cut;
+    EXPECT_EQ(Describe(ReadInPieces(f.history, 0, 1, Grouping::ByDay)), f.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Record, HistoryFragments, testing::ValuesIn(kFragments));
+
+TEST(HistoryRecord, ByRunEveryRunIsARow) {
+    const Text history(
+        "А :> 12.03.2024 10:00:00\r\n   Победа!\r\nА :> 12.03.2024 18:00:00\r\nА :> 12.03.2024 19:00:00\r\n"
+        "   Победа!\r\n"_w);
+    const record::Record r = ReadWhole(history, Grouping::ByRun);
+    ASSERT_EQ(r.players.size(), 1u);
+    ASSERT_EQ(r.players[0].rows.size(), 3u);
+    EXPECT_EQ(record::RowLabel(r.players[0].rows[2], Grouping::ByRun), "3 (12.03.2024)");
+    EXPECT_EQ(r.players[0].rows[1].tally.games, 0u);
+}
+
+TEST(HistoryRecord, AnOverlongLineIsOneUnreadableLineAndHeldNoLonger) {
+    Text history("А :> 12.03.2024 10:00:00\r\n"_w);
+    history += Text(record::kMaxLine * 3, 'x') + "\r\n" + Text("   Победа!\r\n"_w);
+    for (std::size_t piece : {std::size_t{1000}, history.size()}) {
+        const record::Record r = ReadInPieces(history, 0, piece, Grouping::ByDay);
+        EXPECT_EQ(r.unreadable, 1u);
+        ASSERT_EQ(r.players.size(), 1u);
+        EXPECT_EQ(r.players[0].total.wins, 1u);
+    }
+}
+
+// However many runs, the rows kept stay within the bound, and what they
+// hold together is still every game.
+TEST(HistoryRecord, ManyRunsJoinNeighbouringRows) {
+    Text history;
+    const std::size_t runs = record::kMaxRows + 1000;
+    for (std::size_t i = 0; i < runs; ++i) history += Text("А :> 12.03.2024 10:00:00\r\n   Победа!\r\n"_w);
+    const record::Record r = ReadWhole(history, Grouping::ByRun);
+    ASSERT_EQ(r.players.size(), 1u);
+    const record::Player& p = r.players[0];
+    EXPECT_LE(p.rows.size(), record::kMaxRows);
+    EXPECT_EQ(p.total.games, runs);
+    std::uint64_t games = 0;
+    std::uint32_t nextRun = 1;
+    for (const record::Row& row : p.rows) {
+        games += row.tally.games;
+        EXPECT_EQ(row.firstRun, nextRun);
+        nextRun = row.lastRun + 1;
+    }
+    EXPECT_EQ(games, runs);
+    EXPECT_EQ(nextRun, runs + 1);
+}
+
+TEST(HistoryRecord, DayOfStamp) {
+    EXPECT_EQ(record::DayOfStamp("12.03.2024 10:15:00"), 20240312);
+    EXPECT_EQ(record::DayOfStamp("12.03.2024 10.15.00"), 20240312);  // the regional separator
+    EXPECT_EQ(record::DayOfStamp("12.03.2024 10:15.00"), 0);
+    EXPECT_EQ(record::DayOfStamp("32.03.2024 10:15:00"), 0);
+    EXPECT_EQ(record::DayOfStamp("12.03.2024 10:15:0"), 0);
+}
+
+class RecordFile : public TextFiles {};
+
+TEST_F(RecordFile, ReadsAFileLargerThanAnyWholeFileRead) {
+    Text history("А :> 12.03.2024 10:00:00\r\n"_w);
+    const Text victory("   Победа!\r\n"_w);
+    const std::size_t games = platform::kMaxWholeFile / victory.size() + 1000;
+    history.reserve(history.size() + games * victory.size());
+    for (std::size_t i = 0; i < games; ++i) history += victory;
+    Write("h.txt", history);
+    const std::optional<record::Record> r = record::ReadRecord(P("h.txt"), Grouping::ByDay);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->players.size(), 1u);
+    EXPECT_EQ(r->players[0].total.wins, games);
+    EXPECT_FALSE(record::ReadRecord(P("missing.txt"), Grouping::ByDay));
+}
+
+// --- the figures
+
+// P(X >= k) summed term by term in long double, every term from k to n.
+double NaiveAtLeast(std::uint64_t n, std::uint64_t k, double p) {
+    long double sum = 0;
+    for (std::uint64_t j = k; j <= n; ++j) {
+        const long double logTerm =
+            std::lgamma(static_cast<long double>(n) + 1) - std::lgamma(static_cast<long double>(j) + 1) -
+            std::lgamma(static_cast<long double>(n - j) + 1) + j * std::log(static_cast<long double>(p)) +
+            (n - j) * std::log1p(-static_cast<long double>(p));
+        sum += std::exp(logTerm);
+    }
+    return static_cast<double>(sum);
+}
+
+TEST(Chance, SevenOfTenAtOneInSix) {
+    // Σ C(10,j)·5^(10−j) for j = 7…10 over 6^10: (15000 + 1125 + 50 + 1) / 60466176.
+    const double exact = 16176.0 / 60466176.0;
+    EXPECT_NEAR(chance::AtLeast(10, 7, 1.0 / 6), exact, exact * 1e-12);
+    EXPECT_NEAR(exact, 0.000267521465, 1e-12);
+    const chance::Interval w = chance::Wilson(10, 7);
+    EXPECT_NEAR(w.low, 0.396778147, 1e-9);
+    EXPECT_NEAR(w.high, 0.892208733, 1e-9);
+}
+
+struct TailCase {
+    std::uint64_t n, k;
+    double p;
+};
+
+void PrintTo(const TailCase& c, std::ostream* os) { *os << c.k << " of " << c.n << " at " << c.p; }
+
+class ChanceTails : public testing::TestWithParam<TailCase> {};
+
+// Both tails against the sum of every term, in the middle and far out, for
+// a few games and for a lifetime of them.
+TEST_P(ChanceTails, AgreeWithTheSumOfEveryTerm) {
+    const TailCase c = GetParam();
+    const double naive = NaiveAtLeast(c.n, c.k, c.p);
+    EXPECT_NEAR(chance::AtLeast(c.n, c.k, c.p), naive, std::max(naive * 1e-9, 1e-14)) << c.n << " " << c.k;
+    // P(X <= k - 1) is what P(X >= k) leaves.
+    if (c.k > 0) EXPECT_NEAR(chance::AtMost(c.n, c.k - 1, c.p), 1 - naive, std::max((1 - naive) * 1e-9, 1e-12));
+}
+
+INSTANTIATE_TEST_SUITE_P(Record, ChanceTails,
+                         testing::Values(TailCase{1, 1, 1.0 / 6}, TailCase{10, 0, 0.1}, TailCase{10, 2, 1.0 / 6},
+                                         TailCase{10, 10, 1.0 / 6}, TailCase{200, 10, 0.2}, TailCase{200, 40, 0.2},
+                                         TailCase{200, 41, 0.2}, TailCase{200, 120, 0.2},
+                                         TailCase{100000, 16800, 1.0 / 6}, TailCase{100000, 16000, 1.0 / 6},
+                                         TailCase{1000000, 170000, 1.0 / 6}, TailCase{50, 49, 0.99}));
+
+TEST(Chance, EdgesAndVerdicts) {
+    EXPECT_EQ(chance::AtLeast(10, 11, 0.5), 0);
+    EXPECT_EQ(chance::AtLeast(10, 3, 1.0), 1);  // one square: every guess wins
+    EXPECT_EQ(chance::AtMost(10, 10, 0.5), 1);
+    EXPECT_EQ(chance::FiguresOf(0, 0, 0).verdict, chance::Verdict::NoGames);
+    EXPECT_EQ(chance::FiguresOf(10, 7, 10.0 / 6).verdict, chance::Verdict::Better);
+    EXPECT_EQ(chance::FiguresOf(10, 2, 10.0 / 6).verdict, chance::Verdict::Level);
+    EXPECT_EQ(chance::FiguresOf(60, 0, 60.0 / 6).verdict, chance::Verdict::Worse);  // (5/6)^60 ≈ 0.00002
+    // Two games at Count 2 and two at Count 10: the chance is their mean, 0.3.
+    EXPECT_NEAR(chance::FiguresOf(4, 1, 0.5 + 0.5 + 0.1 + 0.1).chance, 0.3, 1e-12);
+}
+
+// --- the report
+
+TEST(RecordReport, PlainAndCsv) {
+    const record::Record r = ReadWhole(Text(
+        "Тестер :> 12.03.2024 10:00:00\r\n   Победа!\r\n   Победа!\r\n   Победа!\r\n"
+        "   Поражение! Правильный ответ 1 (320 мс), а не 0 (300 мс)!\r\nА, \"Б\" :> 13.03.2024 10:00:00\r\nмусор\r\n"_w));
+    const Text plain = record::PlainReport(r, Grouping::ByDay);
+    EXPECT_EQ(plain.substr(0, plain.find('\n')),
+              Text("Тестер: игр 4, побед 3, доля побед 75,0 %, случай 16,7 %: лучше случая (p = 0,016)"_w));
+    EXPECT_NE(plain.find(Text("Строк, которые не удалось прочитать: 1"_w)), Text::npos);
+    EXPECT_NE(
+        plain.find(Text(
+            "  12.03.2024       4     3  75,0 %  16,7 %   30,1–95,4 %    0,016     6         20  лучше случая\n"_w)),
+        Text::npos)
+        << plain;
+
+    const Text tester("Тестер"_w);
+    const Text csv = record::CsvReport(r, Grouping::ByDay, &tester);
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3) << csv;  // header, total, one day
+    EXPECT_NE(csv.find(tester + ",day,2024-03-12,2024-03-12,1,1,4,3,0.75,0.166667,"), Text::npos) << csv;
+    const Text other("А, \"Б\""_w);
+    EXPECT_NE(record::CsvReport(r, Grouping::ByRun, &other).find(Text("\"А, \"\"Б\"\"\",total,"_w)), Text::npos);
+}
+
+}  // namespace
