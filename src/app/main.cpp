@@ -3,15 +3,18 @@
 
 #include "app/commandline.h"
 #include "app/form1.h"
+#include "app/resultscommand.h"
 #include "app/startup.h"
 #include "game/form2.h"
 #include "platform/placement.h"
 
 int main(int argc, char** argv) {
-    // Read before the application object exists: --help, --version and a
-    // wrong option need no display and leave no file behind.
+    // Read before the application object exists: --help, --version, a
+    // wrong option and --results need no display and leave no file behind.
     const CommandLineAction action = ReadCommandLine(ArgumentsOf(argc, argv));
     if (action.mode == StartMode::Print) return PrintAction(action);
+    // The record needs no window system either: no application object.
+    if (action.mode == StartMode::Results) return PrintResults(action.results);
     QApplication app(argc, argv);
     SetDesktopIdentity();
     LoadStandardTexts();

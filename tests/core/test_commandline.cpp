@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QString>
 #include <string>
 #include <vector>
@@ -50,13 +51,16 @@ void PrintTo(const Case& c, std::ostream* os) {
 
 }  // namespace
 
-void PrintTo(StartMode mode, std::ostream* os) { *os << (mode == StartMode::Play ? "Play" : "Print"); }
+void PrintTo(StartMode mode, std::ostream* os) {
+    *os << (mode == StartMode::Play ? "Play" : mode == StartMode::Print ? "Print" : "Results");
+}
 void PrintTo(OutputStream stream, std::ostream* os) { *os << (stream == OutputStream::Out ? "stdout" : "stderr"); }
 
 namespace {
 
 constexpr StartMode kPlay = StartMode::Play;
 constexpr StartMode kPrint = StartMode::Print;
+constexpr StartMode kResults = StartMode::Results;
 constexpr OutputStream kOut = OutputStream::Out;
 constexpr OutputStream kErr = OutputStream::Err;
 
@@ -147,18 +151,21 @@ TEST(CommandLineHelp, ListsTheProgramsOwnOptionsInRussian) {
         EXPECT_LE(text.size(), 80) << line;
         if (text.trimmed().startsWith(u'-')) optionLines.push_back(line);
     }
-    ASSERT_EQ(optionLines.size(), 2u) << help.text;
+    ASSERT_EQ(optionLines.size(), 7u) << help.text;
     EXPECT_TRUE(optionLines[0].starts_with("  -h, --help ")) << optionLines[0];
     EXPECT_TRUE(optionLines[1].starts_with("  -v, --version ")) << optionLines[1];
+    EXPECT_TRUE(optionLines[2].starts_with("  --results ")) << optionLines[2];
     // Each description is Russian and starts in the same column.
-    std::vector<std::size_t> columns;
+    std::vector<qsizetype> columns;
     for (const std::string& line : optionLines) {
-        const std::size_t column = line.find_first_not_of(' ', line.find("  ", 2));
-        ASSERT_NE(column, std::string::npos) << line;
+        const QString text = QString::fromUtf8(line);
+        const qsizetype column = text.indexOf(QRegularExpression(QStringLiteral("\\S")), text.indexOf(u"  ", 2));
+        ASSERT_GT(column, 0) << line;
         columns.push_back(column);
-        EXPECT_NE(line.find("выйти", column), std::string::npos) << line;
+        EXPECT_EQ(text[column].script(), QChar::Script_Cyrillic) << line;
     }
-    EXPECT_EQ(columns[0], columns[1]);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NE(optionLines[i].find("выйти"), std::string::npos) << optionLines[i];
+    for (qsizetype column : columns) EXPECT_EQ(column, columns[0]) << help.text;
 }
 
 // A mistake: its line on the error stream, then the usage that --help shows
@@ -171,6 +178,36 @@ TEST(CommandLineHelp, MistakeIsOneLineThenTheUsage) {
         const CommandLineAction mistake = Read(args);
         EXPECT_EQ(mistake.text.substr(mistake.text.find('\n') + 1), help.substr(usage)) << args[0];
     }
+}
+
+// --results and what goes with it; the options that shape the record mean
+// nothing without it.
+INSTANTIATE_TEST_SUITE_P(
+    Results, CommandLineTable,
+    testing::Values(
+        Case{{"--results"}, kResults, kOut, 0, ""},
+        Case{{"--results", "--csv", "--by", "run", "--player", "Тестер", "--history", "/h.txt"}, kResults, kOut, 0, ""},
+        Case{{"--csv"}, kPrint, kErr, 2, "kvadriks: параметр «--csv» действует только вместе с --results"},
+        Case{{"--history", "/h.txt"},
+             kPrint,
+             kErr,
+             2,
+             "kvadriks: параметр «--history» действует только вместе с --results"},
+        Case{{"--results", "--by", "week"}, kPrint, kErr, 2, "kvadriks: после «--by» нужно day или run, а не «week»"},
+        Case{{"--results", "--player"}, kPrint, kErr, 2, "kvadriks: после «--player» нужно значение"},
+        Case{{"--results", "--help"}, kPrint, kOut, 0, kAboutLine}));
+
+TEST(CommandLine, ResultsRequest) {
+    const ResultsRequest plain = Read({"--results"}).results;
+    EXPECT_FALSE(plain.csv || plain.byRun || plain.onePlayer);
+    EXPECT_TRUE(plain.history.isEmpty());
+    const ResultsRequest all =
+        Read({"--results", "--csv", "--by", "run", "--player", "Тестер", "--history", "/h.txt"}).results;
+    EXPECT_TRUE(all.csv && all.byRun && all.onePlayer);
+    EXPECT_EQ(all.player, QStringLiteral("Тестер"));
+    EXPECT_EQ(all.history, QStringLiteral("/h.txt"));
+    // An empty name is a name: only the runs with no name typed.
+    EXPECT_TRUE(Read({"--results", "--player", ""}).results.onePlayer);
 }
 
 TEST(CommandLine, NoArgumentsAtAllPlays) { EXPECT_EQ(ReadCommandLine({}).mode, StartMode::Play); }

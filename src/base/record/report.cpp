@@ -118,6 +118,11 @@ Text PValueText(double p) {
     return Comma(Printed(p < 0.01 ? "%.4f" : "%.3f", p));
 }
 
+Text PText(double p) {
+    const Text value = PValueText(p);
+    return value.starts_with('<') ? "p " + value : "p = " + value;
+}
+
 Text IntervalText(const chance::Interval& i) { return OneDecimal(i.low * 100) + Text(kRange) + PercentText(i.high); }
 
 Text SpanText(const Span& span) {
@@ -137,8 +142,8 @@ Text TotalsText(const Tally& t) {
     constexpr std::string_view kGames = "игр "_w, kWins = ", побед "_w, kRate = ", доля побед "_w,
                                kChance = ", случай "_w;
     return Text(kGames) + std::to_string(t.games) + Text(kWins) + std::to_string(t.wins) + Text(kRate) +
-           PercentText(f.rate) + Text(kChance) + PercentText(f.chance) + ": " + VerdictText(f.verdict) +
-           " (p = " + PValueText(f.verdict == chance::Verdict::Worse ? f.pWorse : f.pBetter) + ")";
+           PercentText(f.rate) + Text(kChance) + PercentText(f.chance) + ": " + VerdictText(f.verdict) + " (" +
+           PText(f.verdict == chance::Verdict::Worse ? f.pWorse : f.pBetter) + ")";
 }
 
 Text PlainReport(const Record& record, Grouping grouping, const Text* player) {

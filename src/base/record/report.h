@@ -15,6 +15,7 @@ Text DayText(Day day);                             // "12.03.2024", "?" when unk
 Text RowLabel(const Row& row, Grouping grouping);  // "12.03.2024", "3 (12.03.2024)", joined "3–4 (…)"
 Text PercentText(double share);                    // "35,0 %"
 Text PValueText(double p);                         // "0,031", "< 0,0001"
+Text PText(double p);                        // "p = 0,031", "p < 0,0001"
 Text IntervalText(const chance::Interval& i);      // "18,1–56,7 %"
 Text SpanText(const Span& span);                   // "6", "5–9", "—"
 Text MarginText(const Tally& tally);               // the mean margin in whole ms, "—" with none

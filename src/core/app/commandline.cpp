@@ -10,10 +10,21 @@
 namespace {
 
 constexpr std::string_view kAbout = "Квадрикс — игра на внимательность ко времени: какой квадрат горел дольше?"_w;
-constexpr std::string_view kUsageLine = "Запуск: kvadriks [параметр]"_w;
+constexpr std::string_view kUsageLine =
+    "Запуск: kvadriks [параметр]\n"
+    "        kvadriks --results [--csv] [--by …] [--player имя] [--history путь]"_w;
 constexpr std::string_view kOptionsHeading = "Параметры:"_w;
 constexpr std::string_view kHelpDescription = "показать эту справку и выйти"_w;
 constexpr std::string_view kVersionDescription = "показать версию программы и выйти"_w;
+constexpr std::string_view kResultsDescription = "показать результаты игроков по истории игр и выйти"_w;
+constexpr std::string_view kCsvDescription = "с --results: в виде CSV для таблицы"_w;
+constexpr std::string_view kPlayerDescription = "с --results: только этот игрок"_w;
+constexpr std::string_view kByDescription = "с --results: строки по дням (day) или запускам (run)"_w;
+constexpr std::string_view kHistoryDescription = "с --results: этот файл истории, а не файл игры"_w;
+constexpr std::string_view kPlayerValue = "имя"_w;
+constexpr std::string_view kHistoryValue = "путь"_w;
+constexpr std::string_view kOnlyWithResults = "параметр «%1» действует только вместе с --results"_w;
+constexpr std::string_view kWrongGrouping = "после «--by» нужно day или run, а не «%1»"_w;
 constexpr std::string_view kPlayNote =
     "Без параметров открывается окно игры. Стандартные параметры Qt\n"
     "(-platform, -style, -display и другие) передаются Qt."_w;
@@ -69,6 +80,11 @@ QList<QCommandLineOption> ProgramOptions() {
     QList<QCommandLineOption> options = {
         QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")}, Q(kHelpDescription)),
         QCommandLineOption({QStringLiteral("v"), QStringLiteral("version")}, Q(kVersionDescription)),
+        QCommandLineOption(QStringLiteral("results"), Q(kResultsDescription)),
+        QCommandLineOption(QStringLiteral("csv"), Q(kCsvDescription)),
+        QCommandLineOption(QStringLiteral("player"), Q(kPlayerDescription), Q(kPlayerValue)),
+        QCommandLineOption(QStringLiteral("by"), Q(kByDescription), QStringLiteral("day|run")),
+        QCommandLineOption(QStringLiteral("history"), Q(kHistoryDescription), Q(kHistoryValue)),
     };
     for (const QtOption& qt : kQtOptions) {
         QCommandLineOption option(QString::fromLatin1(qt.name));
@@ -141,7 +157,7 @@ QString ParseError(const QStringList& args, const QList<QCommandLineOption>& opt
 }
 
 CommandLineAction Print(const QString& text, OutputStream stream, int exitCode) {
-    return {StartMode::Print, stream, text.toUtf8().toStdString(), exitCode};
+    return {StartMode::Print, stream, text.toUtf8().toStdString(), exitCode, {}};
 }
 
 }  // namespace
@@ -165,7 +181,25 @@ CommandLineAction ReadCommandLine(const QStringList& args) {
         return Print(Q(kAbout) + QStringLiteral("\n\n") + Usage(options), OutputStream::Out, 0);
     if (parser.isSet(QStringLiteral("version")))
         return Print(QStringLiteral("kvadriks " KVADRIKS_VERSION "\n"), OutputStream::Out, 0);
-    return {};
+    const bool results = parser.isSet(QStringLiteral("results"));
+    for (const char* name : {"csv", "player", "by", "history"})
+        if (!results && parser.isSet(QString::fromLatin1(name)))
+            return usageError(Q(kOnlyWithResults).arg(QStringLiteral("--") + QString::fromLatin1(name)));
+    if (!results) return {};
+    CommandLineAction action;
+    action.mode = StartMode::Results;
+    ResultsRequest& r = action.results;
+    r.csv = parser.isSet(QStringLiteral("csv"));
+    r.onePlayer = parser.isSet(QStringLiteral("player"));
+    r.player = parser.value(QStringLiteral("player"));
+    r.history = parser.value(QStringLiteral("history"));
+    if (parser.isSet(QStringLiteral("by"))) {
+        const QString by = parser.value(QStringLiteral("by"));
+        if (by != QStringLiteral("day") && by != QStringLiteral("run"))
+            return usageError(Q(kWrongGrouping).arg(Shown(by)));
+        r.byRun = by == QStringLiteral("run");
+    }
+    return action;
 }
 
 QStringList ArgumentsOf(int argc, char** argv) {

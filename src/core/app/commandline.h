@@ -1,7 +1,8 @@
 // What the command line asks for, decided before anything of the window
 // system exists: the game (the usual), or a text for the terminal and an
 // exit code (--help, --version, a wrong option), which needs no display and
-// leaves no file behind. Qt's own options (-platform, -style, -display …)
+// leaves no file behind; or the player's record printed from the history
+// (--results), which needs no display either. Qt's own options (-platform, -style, -display …)
 // are let through for the application object to take from argv.
 #pragma once
 
@@ -9,17 +10,28 @@
 #include <string>
 
 enum class StartMode {
-    Play,   // open the windows
-    Print,  // write the text and end with the exit code
+    Play,     // open the windows
+    Print,    // write the text and end with the exit code
+    Results,  // print the player's record (app/resultscommand.h)
 };
 
 enum class OutputStream { Out, Err };
+
+// What --results asks for.
+struct ResultsRequest {
+    bool csv = false;
+    bool byRun = false;       // rows by run, not by day
+    bool onePlayer = false;   // only the player named
+    QString player;
+    QString history;          // empty: the history the game would use
+};
 
 struct CommandLineAction {
     StartMode mode = StartMode::Play;
     OutputStream stream = OutputStream::Out;
     std::string text;  // UTF-8, every line ended by "\n"
     int exitCode = 0;
+    ResultsRequest results;  // for StartMode::Results
 };
 
 // Exit code of a command line the program does not understand.

@@ -107,3 +107,28 @@ FilesPlace ChooseFilesPlace() {
     const FilePath programFolder = ExeFolder();
     return ChooseFilesPlace(programFolder, platform::UserDataFolder(), InstalledCopy(programFolder));
 }
+
+FilePath HistoryToRead(const FilePath& programFolderAsked, const FilePath& userFolderAsked, bool installed) {
+    const FilePath programFolder = Known(programFolderAsked);
+    const FilePath userFolder = Known(userFolderAsked);
+    const FilePath name = platform::OsName(HistoryFileName());
+    const auto located = [&](const FilePath& folder) {
+        return LocateFileNoCase(folder / name).value_or(folder / name);
+    };
+    if (!programFolder.empty() && !installed && KeepsFiles(programFolder)) return located(programFolder);
+    if (!userFolder.empty() && FileExistsNoCase(userFolder / name)) return located(userFolder);
+    if (!programFolder.empty()) return located(programFolder);
+    return userFolder.empty() ? FilePath() : userFolder / name;
+}
+
+FilePath HistoryToRead() {
+    const FilePath programFolder = ExeFolder();
+    return HistoryToRead(programFolder, platform::UserDataFolder(), InstalledCopy(programFolder));
+}
+
+FilePath HistoryToRead(const FilesPlace& place) {
+    const FilePath& folder = place.Kept() ? place.folder : place.readFrom;
+    if (folder.empty()) return {};
+    const FilePath path = folder / platform::OsName(HistoryFileName());
+    return LocateFileNoCase(path).value_or(path);
+}

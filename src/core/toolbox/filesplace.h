@@ -38,5 +38,16 @@ FilesPlace ChooseFilesPlace(const platform::FilePath& programFolder, const platf
 // The same for the running program.
 FilesPlace ChooseFilesPlace();
 
+// The history the game would use, asked without making or copying
+// anything: the one beside a portable copy that keeps its files there, else
+// the one in the user's folder, else the one beside the program (which the
+// game would copy at its next start). Empty when no folder is known.
+platform::FilePath HistoryToRead(const platform::FilePath& programFolder, const platform::FilePath& userFolder,
+                                 bool installed);
+platform::FilePath HistoryToRead();
+// The history of a place chosen at start: the kept one, or where nothing is
+// kept the one beside the settings played.
+platform::FilePath HistoryToRead(const FilesPlace& place);
+
 Text SettingsFileName();
 Text HistoryFileName();

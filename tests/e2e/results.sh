@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# kvadriks --results on a small history, with no display of any kind, as an
+# ordinary user (nobody, when run as root): the record as text and as CSV,
+# one player, the history the game would use, a history that is not there;
+# and not a byte of any file changed.
+# Usage: results.sh PATH/TO/kvadriks
+set -euo pipefail
+export LC_ALL=C.UTF-8
+
+exe=$1
+work=$(mktemp -d)
+out=$(mktemp -d)
+trap 'rm -rf "$work" "$out"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# A portable copy with its files beside it, a home and a data folder.
+mkdir "$work/bin" "$work/home" "$work/data" "$work/cwd"
+cp "$exe" "$work/bin/kvadriks"
+printf '[Настройки пользователя программы]\r\nCount=6\r\nminSek=300\r\ninterv=300\r\n' | iconv -f utf-8 -t cp1251 \
+  >"$work/bin/Программа.ini"
+# Тестер wins 7 of 10 at Count 6 on the first day; Гость sets Count 10 and
+# loses twice; Тестер wins once more at Count 10 the next day, beside a line
+# no version of the game writes.
+{
+  printf 'Тестер :> 12.03.2024 10:00:00\r\n'
+  for _ in 1 2 3 4 5 6 7; do printf '   Победа!\r\n'; done
+  printf '   Поражение! Правильный ответ 2 (315 мс), а не 4 (312 мс)!\r\n'
+  printf '   Поражение! Правильный ответ 0 (330 мс), а не 1 (300 мс)!\r\n'
+  printf '   Поражение! Правильный ответ 1 (305 мс), а не -1 (0 мс)!\r\n'
+  printf 'Гость :> 12.03.2024 11:00:00\r\n'
+  printf '   Параметры: Count = 10; minSek = 300; interv = 300\r\n'
+  printf '   Поражение! Правильный ответ 2 (320 мс), а не 4 (310 мс)!\r\n'
+  printf '   Поражение! Правильный ответ 5 (340 мс), а не 1 (300 мс)!\r\n'
+  printf 'Тестер :> 13.03.2024 09:00:00\r\n'
+  printf '   Победа!\r\n'
+  printf 'непонятная строка\r\n'
+} | iconv -f utf-8 -t cp1251 >"$work/bin/История.txt"
+cp "$work/bin/История.txt" "$work/fixture.txt"
+as_user=()
+if [ "$(id -u)" = 0 ]; then
+  chown -R nobody:nogroup "$work"
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
+tree() { (cd "$work" && find . -printf '%y %m %u %s %T@ %p\n' | sort && md5sum bin/* fixture.txt); }
+before=$(tree)
+
+program() {
+  (ulimit -c 0; cd "$work/cwd" && exec "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$work/home" \
+    XDG_DATA_HOME="$work/data" "$work/bin/kvadriks" "$@")
+}
+run() { rc=0; program "$@" >"$out/stdout" 2>"$out/stderr" || rc=$?; }
+ok() {
+  [ "$rc" = 0 ] || fail "$*: exit code $rc; $(cat "$out/stderr")"
+  [ ! -s "$out/stderr" ] || fail "$*: wrote to stderr: $(cat "$out/stderr")"
+  iconv -f UTF-8 -t UTF-8 "$out/stdout" >/dev/null || fail "$*: not UTF-8"
+}
+line() { sed -n "$1p" "$out/stdout"; }
+
+# The record as text: a line per player first, then each one's days.
+run --results --history "$work/fixture.txt"
+ok "--results --history"
+[ "$(line 1)" = "Тестер: игр 11, побед 8, доля побед 72,7 %, случай 16,1 %: лучше случая (p < 0,0001)" ] ||
+  fail "first player: $(line 1)"
+[ "$(line 2)" = "Гость: игр 2, побед 0, доля побед 0,0 %, случай 10,0 %: на уровне случая (p = 1)" ] ||
+  fail "second player: $(line 2)"
+[ "$(line 3)" = "Строк, которые не удалось прочитать: 1" ] || fail "unreadable lines: $(line 3)"
+grep -qE '^  12\.03\.2024 +10 +7 +70,0 % +16,7 % .* 0,0003 +6 +16  лучше случая$' "$out/stdout" ||
+  fail "Тестер's first day: $(cat "$out/stdout")"
+grep -qE '^  13\.03\.2024 +1 +1 +100,0 % +10,0 % .* 10 +—  на уровне случая$' "$out/stdout" ||
+  fail "Тестер's second day: $(cat "$out/stdout")"
+
+# With no --history: the history beside this portable copy, the same record.
+cp "$out/stdout" "$out/with-path"
+run --results
+ok "--results"
+cmp -s "$out/stdout" "$out/with-path" || fail "the game's own history reads differently: $(diff "$out/with-path" "$out/stdout")"
+
+# CSV: a header, then per player a total and a row per run.
+run --results --csv --by run --player Тестер --history "$work/fixture.txt"
+ok "--results --csv"
+[ "$(line 1 | cut -d, -f1-8)" = "player,row,first_day,last_day,first_run,last_run,games,wins" ] || fail "CSV header: $(line 1)"
+[ "$(wc -l <"$out/stdout")" = 4 ] || fail "CSV rows: $(cat "$out/stdout")"
+[ "$(line 2 | cut -d, -f1-10)" = "Тестер,total,2024-03-12,2024-03-13,1,2,11,8,0.727273,0.160606" ] ||
+  fail "CSV total: $(line 2)"
+[ "$(line 4 | cut -d, -f1-8)" = "Тестер,run,2024-03-13,2024-03-13,2,2,1,1" ] || fail "CSV second run: $(line 4)"
+
+# What cannot be answered: a message on stderr, nothing on stdout, exit 1.
+for args in "--history $work/missing.txt" "--player Никто --history $work/fixture.txt"; do
+  # shellcheck disable=SC2086
+  run --results $args
+  [ "$rc" = 1 ] || fail "--results $args: exit code $rc"
+  [ ! -s "$out/stdout" ] || fail "--results $args wrote to stdout"
+  grep -q '^kvadriks: ' "$out/stderr" || fail "--results $args: no message: $(cat "$out/stderr")"
+done
+
+after=$(tree)
+[ "$before" = "$after" ] || fail "files changed: $(diff <(echo "$before") <(echo "$after") || true)"
+echo "--results: text, CSV, one player and the game's own history read without a display; nothing written"
