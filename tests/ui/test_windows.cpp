@@ -87,14 +87,21 @@ private slots:
         QCOMPARE(menus[0]->text(), Q("Игра"_w));
         QCOMPARE(menus[1]->text(), Q("Справка"_w));
         const QList<QAction*> game = menus[0]->menu()->actions();
-        QCOMPARE(game.size(), 5);
-        QVERIFY(game[1]->isSeparator() && game[3]->isSeparator());
+        // The record's item stands after the settings; the others keep
+        // their order and keys.
+        QCOMPARE(game.size(), 6);
+        QVERIFY(game[1]->isSeparator() && game[4]->isSeparator());
+        QCOMPARE(game[0], form.N2);
+        QCOMPARE(game[2], form.N5);
+        QCOMPARE(game[3], form.ResultsItem);
+        QCOMPARE(game[5], form.N14);
         const struct {
             QAction* item;
             std::string_view caption;
             QKeySequence key;
         } items[] = {{form.N2, "Новая игра"_w, QKeySequence(Qt::Key_F2)},
                      {form.N5, "Параметры..."_w, QKeySequence(Qt::Key_F5)},
+                     {form.ResultsItem, "Мои результаты..."_w, QKeySequence(Qt::Key_F3)},
                      {form.N14, "Выход"_w, QKeySequence(Qt::ALT | Qt::Key_F4)},
                      {form.N16, "Вызов справки..."_w, QKeySequence(Qt::Key_F1)}};
         for (const auto& i : items) {

@@ -160,6 +160,7 @@ Record Reader::Finish() {
     }
     pending_.clear();
     tooLong_ = false;
+    if (current_ != kNobody) record_.latest = current_;
     return std::move(record_);
 }
 

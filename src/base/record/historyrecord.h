@@ -77,6 +77,7 @@ struct Record {
     std::uint64_t unreadable = 0;        // lines that are none of the history's lines
     std::uint64_t withoutName = 0;       // results before the first name line
     std::uint64_t namesBeyondLimit = 0;  // runs of names past kMaxPlayers, left out with their results
+    std::optional<std::size_t> latest;  // the player of the last name line
 
     const Player* Find(std::string_view name) const;
 };

@@ -15,6 +15,7 @@
 #include "platform/labels.h"
 #include "platform/random.h"
 #include "platform/vcltimer.h"
+#include "record/resultswindow.h"
 #include "toolbox/inputdialog.h"
 #include "toolbox/paths.h"
 #include "toolbox/textfiles.h"
@@ -53,6 +54,7 @@ TForm2::TForm2(QWidget* parent, const FilesPlace& place)
     N2 = AddItem(n1, "Новая игра"_w, Qt::Key_F2, [this] { game_->N2Click(); });
     n1->addSeparator();
     N5 = AddItem(n1, "Параметры..."_w, Qt::Key_F5, [this] { N5Click(); });
+    ResultsItem = AddItem(n1, "Мои результаты..."_w, Qt::Key_F3, [this] { ResultsClick(); });
     n1->addSeparator();
     N14 = AddItem(n1, "Выход"_w, QKeySequence(Qt::ALT | Qt::Key_F4), [this] { N14Click(); });
     QMenu* n15 = menuBar()->addMenu(cp1251::ToQString("Справка"_w));
@@ -68,6 +70,7 @@ TForm2::~TForm2() = default;
 void TForm2::FormCreate(const FilesPlace& place) {
     setWindowTitle(cp1251::ToQString(ApplicationTitle()));
     store_.Load(place);
+    resultsHistory_ = HistoryToRead(place);
     SetCaption(Label2, "Нет имени игрока!"_w);
     SetCaption(Label3, "");
     GameHost& host = *this;
@@ -149,6 +152,14 @@ void TForm2::N16Click() {
 }
 
 void TForm2::N14Click() { close(); }
+
+// As the settings and the help: the game goes back to its welcome state first.
+void TForm2::ResultsClick() {
+    game_->BackToWelcome();
+    ResultsWindow window(this, resultsHistory_);
+    window.exec();
+    Label1->Canvas().Repaint();
+}
 
 Text TForm2::AskName() { return ::AskName(); }
 

@@ -32,10 +32,13 @@ public:
     QLabel* Label3 = nullptr;
     VclTimer* Timer1 = nullptr;
     QAction *N2 = nullptr, *N5 = nullptr, *N14 = nullptr, *N16 = nullptr;
+    QAction* ResultsItem = nullptr;  // "Мои результаты..." (F3)
 
     void N5Click();
     void N16Click();
     void N14Click();
+    // The player's record, in a window of its own over this one.
+    void ResultsClick();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -60,4 +63,5 @@ private:
     std::unique_ptr<GameLogic> game_;
     bool trace_ = false;
     bool watchingExposure_ = false;
+    platform::FilePath resultsHistory_;  // the history the record is read from
 };

@@ -1,0 +1,190 @@
+#include "record/resultswindow.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "platform/cp1251qt.h"
+#include "record/recordplot.h"
+#include "record/report.h"
+
+namespace {
+
+QString Q(std::string_view text) { return cp1251::ToQString(text); }
+
+constexpr std::string_view kTitle = "Мои результаты"_w;
+constexpr std::string_view kPlayer = "Игрок:"_w;
+constexpr std::string_view kRows = "Строки:"_w;
+constexpr std::string_view kByDay = "по дням"_w;
+constexpr std::string_view kByRun = "по запускам"_w;
+constexpr std::string_view kNoHistory = "Историю игр не удалось прочитать: %1"_w;
+constexpr std::string_view kNoPlayers = "В истории пока нет ни одного игрока."_w;
+constexpr std::string_view kUnreadable = "Строк, которые не удалось прочитать и пришлось пропустить: %1."_w;
+constexpr std::string_view kWithoutName = "Результатов до первого имени игрока (не учтены): %1."_w;
+constexpr std::string_view kRatePlot = "Доля побед (синие точки, с 95 % интервалом) и случай (красная линия)"_w;
+constexpr std::string_view kMarginPlot = "Средний промах в поражениях, мс (правильный минус выбранный)"_w;
+constexpr std::string_view kWhy =
+    "Случай — доля побед того, кто нажимает наугад: 1 из Count. «Лучше случая» — столько побед наугад "
+    "набирается реже чем в 1 случае из 20 (p — эта вероятность)."_w;
+constexpr std::string_view kClose = "Закрыть"_w;
+constexpr std::string_view kDash = "—"_w;
+constexpr std::string_view kDayHead = "День"_w;
+constexpr std::string_view kRunHead = "Запуск (день)"_w;
+constexpr std::string_view kHeads[] = {"Игр"_w, "Побед"_w, "Доля побед"_w, "Случай"_w,    "95 % интервал"_w,
+                                       "p"_w,   "Вывод"_w, "Count"_w,      "Промах, мс"_w};
+
+QString Shown(const platform::FilePath& path) {
+    const std::u8string utf8 = path.u8string();
+    return QString::fromUtf8(reinterpret_cast<const char*>(utf8.data()), static_cast<qsizetype>(utf8.size()));
+}
+
+}  // namespace
+
+ResultsWindow::ResultsWindow(QWidget* parent, platform::FilePath history)
+    : QDialog(parent), history_(std::move(history)) {
+    setWindowTitle(Q(kTitle));
+    auto* layout = new QVBoxLayout(this);
+    auto* choices = new QHBoxLayout;
+    Players = new QComboBox(this);
+    Players->setMinimumContentsLength(16);
+    Rows = new QComboBox(this);
+    Rows->addItems({Q(kByDay), Q(kByRun)});
+    auto* playerLabel = new QLabel(Q(kPlayer), this);
+    playerLabel->setBuddy(Players);
+    auto* rowsLabel = new QLabel(Q(kRows), this);
+    rowsLabel->setBuddy(Rows);
+    choices->addWidget(playerLabel);
+    choices->addWidget(Players);
+    choices->addSpacing(16);
+    choices->addWidget(rowsLabel);
+    choices->addWidget(Rows);
+    choices->addStretch();
+    layout->addLayout(choices);
+
+    Totals = new QLabel(this);
+    Totals->setWordWrap(true);
+    Totals->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(Totals);
+
+    Table = new QTableWidget(0, 10, this);
+    Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Table->verticalHeader()->hide();
+    Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() + 6);
+    Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    Table->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(Table, 1);
+
+    auto* plots = new QGridLayout;
+    auto* rateTitle = new QLabel(Q(kRatePlot), this);
+    auto* marginTitle = new QLabel(Q(kMarginPlot), this);
+    rateTitle->setWordWrap(true);
+    marginTitle->setWordWrap(true);
+    RatePlot = new RecordPlot(this);
+    MarginPlot = new RecordPlot(this);
+    plots->addWidget(rateTitle, 0, 0);
+    plots->addWidget(marginTitle, 0, 1);
+    plots->addWidget(RatePlot, 1, 0);
+    plots->addWidget(MarginPlot, 1, 1);
+    layout->addLayout(plots, 1);
+
+    auto* why = new QLabel(Q(kWhy), this);
+    why->setWordWrap(true);
+    layout->addWidget(why);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(Q(kClose), QDialogButtonBox::RejectRole)->setDefault(true);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    resize(820, 620);
+
+    connect(Players, &QComboBox::currentIndexChanged, this, [this] { ShowPlayer(); });
+    connect(Rows, &QComboBox::currentIndexChanged, this, [this](int index) {
+        grouping_ = index == 1 ? record::Grouping::ByRun : record::Grouping::ByDay;
+        Read();
+    });
+    Read();
+}
+
+void ResultsWindow::Read() {
+    const QString chosen = Players->currentText();
+    record_ = history_.empty() ? std::nullopt : record::ReadRecord(history_, grouping_);
+    const QSignalBlocker quiet(Players);
+    Players->clear();
+    if (record_) {
+        for (const record::Player& p : record_->players) Players->addItem(Q(p.name));
+        // The player chosen before, or the one who played last.
+        int index = chosen.isEmpty() ? -1 : Players->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (index < 0 && record_->latest) index = static_cast<int>(*record_->latest);
+        Players->setCurrentIndex(index);
+    }
+    ShowPlayer();
+}
+
+void ResultsWindow::ShowPlayer() {
+    Table->setRowCount(0);
+    RatePlot->SetData({}, RecordPlot::Style::PointsWithRanges, 1, {}, {}, {});
+    MarginPlot->SetData({}, RecordPlot::Style::Bars, 0, {}, {}, {});
+    if (!record_) {
+        Totals->setText(Q(kNoHistory).arg(Shown(history_)));
+        return;
+    }
+    QStringList notes;
+    const int index = Players->currentIndex();
+    const record::Player* player =
+        index >= 0 && index < static_cast<int>(record_->players.size()) ? &record_->players[index] : nullptr;
+    notes << (player ? Q(player->name + ": " + record::TotalsText(player->total)) : Q(kNoPlayers));
+    if (record_->unreadable > 0) notes << Q(kUnreadable).arg(record_->unreadable);
+    if (record_->withoutName > 0) notes << Q(kWithoutName).arg(record_->withoutName);
+    Totals->setText(notes.join(u'\n'));
+    if (!player) return;
+
+    QStringList heads = {Q(grouping_ == record::Grouping::ByDay ? kDayHead : kRunHead)};
+    for (std::string_view head : kHeads) heads << Q(head);
+    Table->setHorizontalHeaderLabels(heads);
+    Table->setRowCount(static_cast<int>(player->rows.size()));
+    std::vector<PlotPoint> rates, margins;
+    for (std::size_t r = 0; r < player->rows.size(); ++r) {
+        const record::Row& row = player->rows[r];
+        const record::Tally& t = row.tally;
+        const chance::Figures f = chance::FiguresOf(t.games, t.wins, t.chanceSum);
+        const bool any = t.games > 0;
+        const Text dash(kDash);
+        const Text cells[] = {
+            record::RowLabel(row, grouping_),
+            std::to_string(t.games),
+            std::to_string(t.wins),
+            any ? record::PercentText(f.rate) : dash,
+            any ? record::PercentText(f.chance) : dash,
+            any ? record::IntervalText(f.interval) : dash,
+            any ? record::PValueText(f.verdict == chance::Verdict::Worse ? f.pWorse : f.pBetter) : dash,
+            record::VerdictText(f.verdict),
+            record::SpanText(t.count),
+            record::MarginText(t)};
+        for (int c = 0; c < 10; ++c) {
+            auto* item = new QTableWidgetItem(Q(cells[c]));
+            if (c > 0 && c != 7) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            Table->setItem(static_cast<int>(r), c, item);
+        }
+        PlotPoint rate;
+        if (any) rate = {f.rate, f.interval.low, f.interval.high, f.chance};
+        rates.push_back(rate);
+        PlotPoint margin;
+        if (t.margins > 0) margin.value = t.MarginMean();
+        margins.push_back(margin);
+    }
+    const QString first = player->rows.empty() ? QString() : Q(record::RowLabel(player->rows.front(), grouping_));
+    const QString last = player->rows.empty() ? QString() : Q(record::RowLabel(player->rows.back(), grouping_));
+    RatePlot->SetData(
+        std::move(rates), RecordPlot::Style::PointsWithRanges, 1,
+        [](double v) { return QString::number(v * 100, 'f', 0) + QStringLiteral(" %"); }, first, last);
+    MarginPlot->SetData(
+        std::move(margins), RecordPlot::Style::Bars, 0, [](double v) { return QString::number(v, 'g', 4); }, first,
+        last);
+}

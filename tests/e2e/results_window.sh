@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# The record's window in the real program under Xvfb: a history of a few
+# weeks of games beside the program, a game played, then "Мои результаты..."
+# (F3) from the menu. The window shows the player who just played, with
+# the game just played counted, and both plots; the history keeps every
+# byte while it is open; Escape gives the game back. Its screenshot is the
+# README's.
+# Usage: results_window.sh PATH/TO/kvadriks [folder for the screenshot]
+set -euo pipefail
+export LC_ALL=C.UTF-8
+
+exe=$1
+shots=${2:-}
+work=$(mktemp -d)
+cp "$exe" "$work/kvadriks"
+[ -n "$shots" ] && mkdir -p "$shots"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+step() { echo "--- $*"; }
+
+. "$(dirname "$0")/display.sh"
+xvfb= app=
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+start_display 1280x1024 "$work"
+
+# Three weeks of Тестер (Count 6, the second week 9, winning more and
+# missing by less as the days go), a guest on one day, and a line the game
+# never writes. The same history every time: bash's generator, seeded.
+{
+  RANDOM=7
+  for day in $(seq 1 21); do
+    printf 'Тестер :> %02d.03.2024 19:%02d:00\r\n' "$day" "$((day % 60))"
+    [ "$day" = 8 ] && printf '   Параметры: Count = 9; minSek = 300; interv = 300\r\n'
+    [ "$day" = 15 ] && printf '   Параметры: Count = 6; minSek = 300; interv = 300\r\n'
+    for _ in $(seq 1 $((8 + day % 5))); do
+      if [ $((RANDOM % 100)) -lt $((15 + day * 2)) ]; then
+        printf '   Победа!\r\n'
+      else
+        printf '   Поражение! Правильный ответ 2 (%d мс), а не 4 (%d мс)!\r\n' $((330 + 50 - day * 2 + RANDOM % 9)) 330
+      fi
+    done
+    if [ "$day" = 10 ]; then
+      printf 'Гость :> 10.03.2024 21:00:00\r\n   Победа!\r\n   Поражение! Правильный ответ 1 (350 мс), а не -1 (0 мс)!\r\n'
+      printf 'строка, которой игра не пишет\r\n'
+    fi
+  done
+} | iconv -f utf-8 -t cp1251 >"$work/История.txt"
+history() { iconv -f cp1251 -t utf-8 "$work/История.txt"; }
+window() {
+  for _ in $(seq "${2:-100}"); do
+    local id
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+gone() {
+  for _ in $(seq 50); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  return 1
+}
+origin() { xwininfo -id "$1" | awk '/Absolute upper-left [XY]:/{printf "%s ", $4}'; }
+size() { xwininfo -id "$1" | awk '/^ *(Width|Height):/{printf "%s ", $2}'; }
+
+step "a game, as Тестер"
+cd "$work"
+./kvadriks &
+app=$!
+prompt=$(window "Ввод имени" 150) || fail "no name prompt"
+game=$(window "Квадрикс") || fail "no game window"
+# Keys of their own for the name's letters (see e2e.sh).
+free_keys=($(xmodmap -pke | awk '$1 == "keycode" && NF == 3 {print $2}' | head -n 4))
+letters=("Cyrillic_te Cyrillic_TE" "Cyrillic_ie Cyrillic_IE" "Cyrillic_es Cyrillic_ES" "Cyrillic_er Cyrillic_ER")
+for i in 0 1 2 3; do xmodmap -e "keycode ${free_keys[$i]} = ${letters[$i]}"; done
+xdotool windowfocus --sync "$prompt"
+sleep 0.5
+xdotool type --delay 40 "тЕСТЕР"
+xdotool key Return
+gone "Ввод имени" || fail "name prompt stays"
+history | tail -n 1 | grep -q '^Тестер :> ' || fail "no name line: $(history | tail -n 1)"
+read -r gx gy <<<"$(origin "$game")"
+xdotool windowfocus --sync "$game"
+xdotool key F2
+# Six squares, as the settings file is made afresh with Count 6 (and the
+# history's last settings line says 6 too); the first one's centre is
+# (150, 175) below the menu bar, whose height the field's first white row tells.
+sleep 0.3
+import -window root "$work/grid.png"
+top=$(convert "$work/grid.png" -crop "1x80+$((gx + 2))+$gy" txt:- | awk -F'[,:]' '/#FFFFFF/{print $2; exit}')
+[ -n "$top" ] || fail "field not found"
+lines=$(history | wc -l)
+# A press counts only once the flashes are over: press once a second until
+# the game's line is there, however long a busy machine makes the show.
+xdotool mousemove $((gx + 150)) $((gy + top + 175))
+for _ in $(seq 120); do
+  sleep 1
+  [ "$(history | wc -l)" -gt "$lines" ] && break
+  xdotool click 1
+done
+played=$(history | tail -n 1)
+case "$played" in
+  $'   Победа!\r') won=1 ;;
+  $'   Поражение! '*) won=0 ;;
+  *) fail "no result line after the game: $played" ;;
+esac
+
+step "the record's window from the menu"
+before=$(md5sum <"$work/История.txt")
+xdotool windowfocus --sync "$game"
+xdotool key F3
+results=$(window "Мои результаты") || fail "no results window"
+sleep 0.5
+read -r rx ry <<<"$(origin "$results")"
+read -r rw rh <<<"$(size "$results")"
+import -window root -crop "${rw}x${rh}+${rx}+${ry}" +repage "$work/results.png"
+[ -z "$shots" ] || cp "$work/results.png" "$shots/results.png"
+[ "$(md5sum <"$work/История.txt")" = "$before" ] || fail "the history changed while the window read it"
+# Both plots hold their marks: the game's blue points and red chance line,
+# and the fuchsia bars of the margins.
+colours=$(convert "$work/results.png" -format %c histogram:info:- )
+for c in '#0000FF' '#FF0000' '#FF00FF'; do
+  count=$(awk -v c="$c" 'index($0, c) {gsub(":", "", $1); n += $1} END {print n + 0}' <<<"$colours")
+  [ "$count" -gt 20 ] || fail "no $c in the window (the plots are empty)"
+done
+# The day just played is today's row: what --results says of it, the window
+# counts too (the last line of the report for Тестер is today's).
+today=$(date +%d.%m.%Y)
+row=$(./kvadriks --results --player Тестер | tail -n 1)
+echo "$row" | grep -qE "^  $today +1 +$won " || fail "--results does not show the game just played: $row"
+xdotool key Escape
+gone "Мои результаты" || fail "Escape left the results window open"
+[ "$(md5sum <"$work/История.txt")" = "$before" ] || fail "the history changed when the window closed"
+xdotool windowfocus --sync "$game"
+xdotool key alt+F4
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+echo "results window: opened by F3 after a game, both plots drawn, the history untouched"

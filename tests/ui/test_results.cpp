@@ -1,0 +1,135 @@
+// The record's window as the game window opens it (its menu item is checked
+// with the game window's menu): the table and both plots for a small
+// history, and the history left as it was, byte for byte.
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QTableWidget>
+#include <QtTest>
+
+#include "game/form2.h"
+#include "record/recordplot.h"
+#include "record/resultswindow.h"
+#include "uitest.h"
+
+namespace {
+
+TestFolder files;
+
+// Тестер: 4 games on the 12th (3 won, two margins: 3 and 30 ms), 1 game at
+// Count 10 on the 13th; Гость in between; one line no game writes.
+constexpr std::string_view kHistory =
+    "Тестер :> 12.03.2024 10:00:00\r\n   Победа!\r\n   Победа!\r\n   Победа!\r\n"
+    "   Поражение! Правильный ответ 2 (315 мс), а не 4 (312 мс)!\r\n"
+    "Гость :> 12.03.2024 11:00:00\r\n   Параметры: Count = 10; minSek = 300; interv = 300\r\n"
+    "   Поражение! Правильный ответ 1 (330 мс), а не 0 (300 мс)!\r\n"
+    "Тестер :> 13.03.2024 09:00:00\r\n   Победа!\r\nчто-то не то\r\n"_w;
+
+QString HistoryPath() { return files.QPath() + QStringLiteral("/") + Q("История.txt"_w); }
+
+QByteArray HistoryBytes() {
+    QFile f(HistoryPath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Pixels of the colour in the widget as shown, at the given pixel ratio.
+int Count(QWidget* w, const QColor& colour, qreal ratio = 1) {
+    QImage image(w->size() * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    w->render(&image);
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == colour;
+    return n;
+}
+
+QString Cell(QTableWidget* t, int row, int column) { return t->item(row, column)->text(); }
+
+}  // namespace
+
+class Results : public QObject {
+    Q_OBJECT
+
+private:
+    void Inspect(ResultsWindow* results, TForm2& form, const QByteArray& before) {
+        QCOMPARE(results->parentWidget(), &form);
+        QCOMPARE(form.Game().State(), GameState::Welcome);
+        QCOMPARE(results->Players->count(), 2);
+        QCOMPARE(results->Players->currentText(), Q("Тестер"_w));
+        QVERIFY2(results->Totals->text().startsWith(
+                     Q("Тестер: игр 5, побед 4, доля побед 80,0 %, случай 15,3 %: лучше случая"_w)),
+                 qPrintable(results->Totals->text()));
+        QVERIFY(results->Totals->text().contains(Q("пропустить: 1."_w)));
+        QTableWidget* t = results->Table;
+        QCOMPARE(t->rowCount(), 2);
+        const QStringList first = {"12.03.2024",        "4", "3", "75,0 %", "16,7 %", "30,1–95,4 %", "0,016",
+                                   Q("лучше случая"_w), "6", "3"};
+        for (int c = 0; c < first.size(); ++c) QCOMPARE(Cell(t, 0, c), first[c]);
+        QCOMPARE(Cell(t, 1, 0), QStringLiteral("13.03.2024"));
+        QCOMPARE(Cell(t, 1, 4), QStringLiteral("10,0 %"));
+        QCOMPARE(Cell(t, 1, 9), QStringLiteral("—"));
+
+        // Both plots hold their marks, at pixel ratio 1 and 2.
+        for (qreal ratio : {1.0, 2.0}) {
+            QVERIFY(Count(results->RatePlot, RecordPlot::kValueColour, ratio) > 20);
+            QVERIFY(Count(results->RatePlot, RecordPlot::kLineColour, ratio) > 10);
+            QVERIFY(Count(results->MarginPlot, RecordPlot::kBarColour, ratio) > 20);
+        }
+        // The other player, and the rows by run.
+        results->Players->setCurrentIndex(1);
+        QCOMPARE(t->rowCount(), 1);
+        QCOMPARE(Cell(t, 0, 4), QStringLiteral("10,0 %"));
+        QCOMPARE(Cell(t, 0, 9), QStringLiteral("30"));
+        results->Players->setCurrentIndex(0);
+        results->Rows->setCurrentIndex(1);
+        QCOMPARE(results->Players->currentText(), Q("Тестер"_w));
+        QCOMPARE(t->rowCount(), 2);
+        QCOMPARE(Cell(t, 1, 0), QStringLiteral("2 (13.03.2024)"));
+        QCOMPARE(HistoryBytes(), before);
+    }
+
+private slots:
+    void init() {
+        files.Renew();
+        QFile f(HistoryPath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(kHistory.data(), static_cast<qint64>(kHistory.size()));
+    }
+    void cleanup() { files.Drop(); }
+
+    // Opened from the game window, over it, with the game back at welcome;
+    // it shows the last player's days and draws both plots.
+    void windowFromTheMenu() {
+        TForm2 form(nullptr, files.Path());
+        form.show();
+        form.Game().N2Click();
+        const QByteArray before = HistoryBytes();
+        bool seen = false;
+        WhenModal([&](QWidget* w) {
+            seen = true;
+            // The window closes whatever the checks find, so a failure
+            // cannot leave the test waiting in its modal loop.
+            if (auto* results = dynamic_cast<ResultsWindow*>(w))
+                Inspect(results, form, before);
+            else
+                QFAIL("the modal window is not the record's");
+            qobject_cast<QDialog*>(w)->reject();
+        });
+        form.ResultsItem->trigger();
+        QVERIFY(seen);
+        QCOMPARE(HistoryBytes(), before);
+    }
+
+    // A history that cannot be read is said so; the window still opens.
+    void noHistory() {
+        QVERIFY(QFile::remove(HistoryPath()));
+        ResultsWindow window(nullptr, files.Path() / "missing.txt");
+        QVERIFY2(window.Totals->text().contains(Q("не удалось прочитать"_w)), qPrintable(window.Totals->text()));
+        QCOMPARE(window.Table->rowCount(), 0);
+        QCOMPARE(window.Players->count(), 0);
+    }
+};
+
+int main(int argc, char** argv) { return RunWindowTests<Results>(argc, argv); }
+
+#include "test_results.moc"
