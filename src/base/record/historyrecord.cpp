@@ -1,6 +1,7 @@
 #include "record/historyrecord.h"
 
 #include <cstring>
+#include <utility>
 
 namespace record {
 
@@ -8,44 +9,92 @@ namespace {
 
 constexpr std::string_view kVictory = "   Победа!"_w;
 constexpr std::string_view kDefeatLead = "   Поражение! Правильный ответ "_w;
+constexpr std::string_view kOpen = " (";
 constexpr std::string_view kMs = " мс), а не "_w;
 constexpr std::string_view kMsEnd = " мс)!"_w;
 constexpr std::string_view kSettingsLead = "   Параметры: Count = "_w;
 constexpr std::string_view kNameMark = " :> ";
 
-// Reads the history's lines left to right; every step answers whether the
-// line still reads as expected.
-class Cursor {
-public:
-    explicit Cursor(std::string_view text) : rest_(text) {}
-    bool Literal(std::string_view s) {
-        if (!rest_.starts_with(s)) return false;
-        rest_.remove_prefix(s.size());
-        return true;
-    }
-    // A decimal integer as the history writes it, within 32 bits.
-    bool Int(std::int32_t& value) {
-        std::size_t i = 0;
-        const bool minus = !rest_.empty() && rest_[0] == '-';
-        if (minus) ++i;
-        std::int64_t v = 0;
-        const std::size_t digits = i;
-        for (; i < rest_.size() && rest_[i] >= '0' && rest_[i] <= '9'; ++i) {
-            v = v * 10 + (rest_[i] - '0');
-            if (v > (std::int64_t{1} << 31)) return false;
-        }
-        if (i == digits) return false;
-        if (minus) v = -v;
-        if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) return false;
-        value = static_cast<std::int32_t>(v);
-        rest_.remove_prefix(i);
-        return true;
-    }
-    bool AtEnd() const { return rest_.empty(); }
+// The history's lines are read left to right from q, which each step moves
+// past what it read; a step answers whether the line still reads as expected.
+inline bool Expect(const char*& q, const char* end, std::string_view literal) {
+    if (static_cast<std::size_t>(end - q) < literal.size() || std::memcmp(q, literal.data(), literal.size()) != 0)
+        return false;
+    q += literal.size();
+    return true;
+}
 
-private:
-    std::string_view rest_;
+inline std::uint64_t Word(const char* p) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+template <const std::string_view& literal, std::size_t... word, std::size_t... byte>
+inline bool Same(const char* q, std::index_sequence<word...>, std::index_sequence<byte...>) {
+    constexpr std::size_t tail = literal.size() / 8 * 8;
+    return ((Word(q + 8 * word) == Word(literal.data() + 8 * word)) && ...) &&
+           ((q[tail + byte] == literal[tail + byte]) && ...);
+}
+
+// The same for the result lines' own texts, whose length is known when
+// compiling: a few word compares in place of a call, for the lines that
+// make nearly all of a history.
+template <const std::string_view& literal>
+inline bool Expect(const char*& q, const char* end) {
+    constexpr std::size_t n = literal.size();
+    if (static_cast<std::size_t>(end - q) < n ||
+        !Same<literal>(q, std::make_index_sequence<n / 8>(), std::make_index_sequence<n % 8>()))
+        return false;
+    q += n;
+    return true;
+}
+
+// A decimal integer as the history writes it, within 32 bits.
+inline bool Int(const char*& q, const char* end, std::int32_t& value) {
+    const char* r = q;
+    const bool minus = r < end && *r == '-';
+    if (minus) ++r;
+    const char* const digits = r;
+    // Eleven digits at most are read: enough to know the number is too big.
+    std::uint64_t v = 0;
+    for (; r < end && r - digits < 11; ++r) {
+        const unsigned d = static_cast<unsigned char>(*r) - unsigned{'0'};
+        if (d > 9) break;
+        v = v * 10 + d;
+    }
+    if (r == digits || v > (minus ? 2147483648u : 2147483647u)) return false;
+    value = static_cast<std::int32_t>(minus ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v));
+    q = r;
+    return true;
+}
+
+// A defeat line up to where its text ends; its margin, when it has one.
+struct Defeat {
+    bool margin = false;
+    std::int64_t ms = 0;
 };
+inline bool ReadDefeat(const char*& q, const char* end, Defeat& d) {
+    std::int32_t right = 0, rightMs = 0, chosen = 0, chosenMs = 0;
+    if (!(Expect<kDefeatLead>(q, end) && Int(q, end, right) && Expect<kOpen>(q, end) && Int(q, end, rightMs) &&
+          Expect<kMs>(q, end) && Int(q, end, chosen) && Expect<kOpen>(q, end) && Int(q, end, chosenMs) &&
+          Expect<kMsEnd>(q, end)))
+        return false;
+    if (right < 0 || chosen < -1) return false;
+    // A press between the squares names square -1: it chose no time.
+    d.margin = chosen >= 0;
+    d.ms = std::int64_t{rightMs} - chosenMs;
+    return true;
+}
+
+// Where the line after the break at q starts; none when there is no break
+// at q or the block ends on a CR (an LF may follow in the next block).
+const char* AfterBreak(const char* q, const char* end) {
+    if (q >= end) return nullptr;
+    if (*q == '\n') return q + 1;
+    if (*q != '\r' || q + 1 == end) return nullptr;
+    return q[1] == '\n' ? q + 2 : q + 1;
+}
 
 bool Digits(std::string_view s, std::size_t at, std::size_t n, int& value) {
     value = 0;
@@ -116,9 +165,17 @@ Day DayOfStamp(std::string_view s) {
 void Reader::Feed(std::string_view bytes) {
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
-    BreakFinder breaks(p, end);
+    std::optional<BreakFinder> breaks;
     while (p < end) {
-        const char* const stop = breaks.Next(p);
+        // The game's own result lines are read where they stand, their end
+        // found by reading them; anything else is cut at its break first.
+        if (pending_.empty() && !tooLong_)
+            if (const char* next = ResultLine(p, end)) {
+                p = next;
+                continue;
+            }
+        if (!breaks) breaks.emplace(p, end);
+        const char* const stop = breaks->Next(p);
         if (stop == end) {
             // The line goes on in the next block.
             if (!tooLong_) {
@@ -161,23 +218,23 @@ Record Reader::Finish() {
     pending_.clear();
     tooLong_ = false;
     if (current_ != kNobody) record_.latest = current_;
+    for (Player& p : record_.players) {
+        p.total = {};
+        for (const Row& row : p.rows) p.total.Add(row.tally);
+    }
+    tally_ = nullptr;
     return std::move(record_);
 }
 
 void Reader::Line(std::string_view line) {
     if (line.empty()) return;  // no line the game writes, and nothing to tell
     ++record_.lines;
-    if (line == kVictory) return Game(true, std::nullopt);
+    if (line == kVictory) return Game(true, false, 0);
     if (line.starts_with(kDefeatLead)) {
-        Cursor c(line);
-        std::int32_t right = 0, rightMs = 0, chosen = 0, chosenMs = 0;
-        if (c.Literal(kDefeatLead) && c.Int(right) && c.Literal(" (") && c.Int(rightMs) && c.Literal(kMs) &&
-            c.Int(chosen) && c.Literal(" (") && c.Int(chosenMs) && c.Literal(kMsEnd) && c.AtEnd() && right >= 0 &&
-            chosen >= -1) {
-            // A press between the squares names square -1: it chose no time.
-            if (chosen < 0) return Game(false, std::nullopt);
-            return Game(false, std::int64_t{rightMs} - chosenMs);
-        }
+        const char* q = line.data();
+        const char* const end = q + line.size();
+        Defeat d;
+        if (ReadDefeat(q, end, d) && q == end) return Game(false, d.margin, d.ms);
         return Unreadable();
     }
     if (line.starts_with(kSettingsLead)) {
@@ -191,10 +248,11 @@ void Reader::Line(std::string_view line) {
 }
 
 bool Reader::Settings(std::string_view line) {
-    Cursor c(line);
+    const char* q = line.data();
+    const char* const end = q + line.size();
     std::int32_t count = 0, minShow = 0, gap = 0;
-    if (!(c.Literal(kSettingsLead) && c.Int(count) && c.Literal("; minSek = ") && c.Int(minShow) &&
-          c.Literal("; interv = ") && c.Int(gap) && c.AtEnd()))
+    if (!(Expect(q, end, kSettingsLead) && Int(q, end, count) && Expect(q, end, "; minSek = ") &&
+          Int(q, end, minShow) && Expect(q, end, "; interv = ") && Int(q, end, gap) && q == end))
         return false;
     // Outside the dialog's ranges is still what the game plays, as long as
     // it can be played at all; beyond that the game never wrote the line.
@@ -203,6 +261,7 @@ bool Reader::Settings(std::string_view line) {
     minShowMs_ = minShow;
     gapMs_ = gap;
     chanceOfCount_ = 1.0 / count;
+    ++settingsVersion_;
     return true;
 }
 
@@ -213,6 +272,7 @@ void Reader::NameLine(std::string_view name, std::string_view stamp) {
         if (record_.players.size() >= kMaxPlayers) {
             ++record_.namesBeyondLimit;
             current_ = kNobody;
+            tally_ = nullptr;
             return;
         }
         found = byName_.emplace(Text(name), record_.players.size()).first;
@@ -223,11 +283,12 @@ void Reader::NameLine(std::string_view name, std::string_view stamp) {
     ++player.runs;
     const bool sameDay =
         grouping_ == Grouping::ByDay && !player.rows.empty() && day != 0 && player.rows.back().lastDay == day;
-    if (sameDay) {
+    if (sameDay)
         player.rows.back().lastRun = player.runs;
-        return;
-    }
-    NewRow(player, day);
+    else
+        NewRow(player, day);
+    tally_ = &record_.players[current_].rows.back().tally;
+    rowSettings_ = kNoSettings;
 }
 
 void Reader::NewRow(Player& player, Day day) {
@@ -259,33 +320,47 @@ void Reader::JoinRows() {
     rows.resize(kept);
 }
 
-void Reader::Game(bool won, std::optional<std::int64_t> margin) {
-    if (current_ == kNobody) {
+void Reader::Game(bool won, bool withMargin, std::int64_t margin) {
+    if (!tally_) {
         ++record_.withoutName;
         return;
     }
-    Player& player = record_.players[current_];
-    for (Tally* t : {&player.total, &player.rows.back().tally}) {
-        ++t->games;
-        if (won) ++t->wins;
-        t->chanceSum += chanceOfCount_;
-        t->count.Add(count_);
-        t->minShowMs.Add(minShowMs_);
-        t->gapMs.Add(gapMs_);
-        if (margin) {
-            ++t->margins;
-            t->marginSum += *margin;
-            t->marginMax = std::max(t->marginMax, *margin);
-        }
+    Tally& t = *tally_;
+    ++t.games;
+    t.wins += won;
+    t.chanceSum += chanceOfCount_;
+    // The settings change seldom: the row takes them in once a change.
+    if (rowSettings_ != settingsVersion_) {
+        t.count.Add(count_);
+        t.minShowMs.Add(minShowMs_);
+        t.gapMs.Add(gapMs_);
+        rowSettings_ = settingsVersion_;
     }
+    if (withMargin) {
+        ++t.margins;
+        t.marginSum += margin;
+        t.marginMax = std::max(t.marginMax, margin);
+    }
+}
+
+const char* Reader::ResultLine(const char* p, const char* end) {
+    const char* q = p;
+    Defeat d;
+    bool won = false;
+    if (Expect<kVictory>(q, end))
+        won = true;
+    else if (!ReadDefeat(q, end, d))
+        return nullptr;
+    const char* const next = AfterBreak(q, end);
+    if (!next) return nullptr;
+    ++record_.lines;
+    Game(won, d.margin, d.ms);
+    return next;
 }
 
 void Reader::Unreadable() {
     ++record_.unreadable;
-    if (current_ == kNobody) return;
-    Player& player = record_.players[current_];
-    ++player.total.unreadable;
-    ++player.rows.back().tally.unreadable;
+    if (tally_) ++tally_->unreadable;
 }
 
 std::optional<Record> ReadRecord(const platform::FilePath& path, Grouping grouping) {

@@ -77,7 +77,7 @@ struct Record {
     std::uint64_t unreadable = 0;        // lines that are none of the history's lines
     std::uint64_t withoutName = 0;       // results before the first name line
     std::uint64_t namesBeyondLimit = 0;  // runs of names past kMaxPlayers, left out with their results
-    std::optional<std::size_t> latest;  // the player of the last name line
+    std::optional<std::size_t> latest;   // the player of the last name line
 
     const Player* Find(std::string_view name) const;
 };
@@ -100,7 +100,10 @@ public:
 private:
     void Line(std::string_view line);
     void NameLine(std::string_view name, std::string_view stamp);
-    void Game(bool won, std::optional<std::int64_t> margin);
+    void Game(bool won, bool withMargin, std::int64_t margin);
+    // A victory or defeat line at p whose break is in the block: read, and
+    // where the next line starts answered; else nothing, and nothing read.
+    const char* ResultLine(const char* p, const char* end);
     bool Settings(std::string_view line);
     void Unreadable();
     void NewRow(Player& player, Day day);
@@ -112,6 +115,10 @@ private:
     static constexpr std::size_t kNobody = static_cast<std::size_t>(-1);
     std::size_t current_ = kNobody;  // the player whose run this is
     std::size_t rows_ = 0;           // in all players
+    Tally* tally_ = nullptr;         // the current row's, none before the first name
+    // Which settings the current row has taken into its spans.
+    static constexpr std::uint32_t kNoSettings = static_cast<std::uint32_t>(-1);
+    std::uint32_t settingsVersion_ = 0, rowSettings_ = kNoSettings;
     std::int32_t count_ = kDefaultCount, minShowMs_ = kDefaultMinShowMs, gapMs_ = kDefaultGapMs;
     double chanceOfCount_ = 1.0 / kDefaultCount;
     Text pending_;          // the start of a line the last block cut
