@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+
 namespace record {
 
 namespace {
@@ -105,7 +106,9 @@ bool Digits(std::string_view s, std::size_t at, std::size_t n, int& value) {
     return true;
 }
 
-bool Playable(std::int32_t v, std::int64_t high) { return v >= 1 && v <= high; }
+bool Playable(std::int32_t v, const SettingSpec& setting) {
+    return v >= setting.playable.low && v <= setting.playable.high;
+}
 
 // The bytes up to the first CR or LF, searching from p; the positions of
 // the next CR and LF are remembered, so a block of lone breaks of one kind
@@ -256,7 +259,8 @@ bool Reader::Settings(std::string_view line) {
         return false;
     // Outside the dialog's ranges is still what the game plays, as long as
     // it can be played at all; beyond that the game never wrote the line.
-    if (!Playable(count, 450 * 450) || !Playable(minShow, 1'000'000'000) || !Playable(gap, 1'000'000'000)) return false;
+    if (!Playable(count, kCountSetting) || !Playable(minShow, kMinShowSetting) || !Playable(gap, kGapSetting))
+        return false;
     count_ = count;
     minShowMs_ = minShow;
     gapMs_ = gap;

@@ -15,6 +15,7 @@
 
 #include "platform/cp1251.h"
 #include "platform/osfiles.h"
+#include "settings/settings.h"
 
 namespace record {
 
@@ -83,7 +84,8 @@ struct Record {
 };
 
 // The settings the games count with before the first settings line.
-inline constexpr std::int32_t kDefaultCount = 6, kDefaultMinShowMs = 300, kDefaultGapMs = 300;
+inline constexpr std::int32_t kDefaultCount = kCountSetting.byDefault, kDefaultMinShowMs = kMinShowSetting.byDefault,
+                              kDefaultGapMs = kGapSetting.byDefault;
 // Bounds that keep the memory small whatever the file holds.
 inline constexpr std::size_t kMaxLine = 4096;     // a longer line is unreadable
 inline constexpr std::size_t kMaxPlayers = 4096;  // more names than this are left out
