@@ -9,6 +9,7 @@
 
 #include "game/form2.h"
 #include "record/recordplot.h"
+#include "record/report.h"
 #include "record/resultswindow.h"
 #include "uitest.h"
 
@@ -62,12 +63,30 @@ private:
         QVERIFY(results->Totals->text().contains(Q("пропустить: 1."_w)));
         QTableWidget* t = results->Table;
         QCOMPARE(t->rowCount(), 2);
-        const QStringList first = {"12.03.2024",        "4", "3", "75,0 %", "16,7 %", "30,1–95,4 %", "0,016",
-                                   Q("лучше случая"_w), "6", "3"};
+        const QStringList first = {"12.03.2024",  "4",     "3", "75,0 %", "16,7 %",
+                                   "30,1–95,4 %", "0,016", "6", "3",      Q("лучше случая"_w)};
         for (int c = 0; c < first.size(); ++c) QCOMPARE(Cell(t, 0, c), first[c]);
         QCOMPARE(Cell(t, 1, 0), QStringLiteral("13.03.2024"));
         QCOMPARE(Cell(t, 1, 4), QStringLiteral("10,0 %"));
-        QCOMPARE(Cell(t, 1, 9), QStringLiteral("—"));
+        QCOMPARE(Cell(t, 1, 8), QStringLiteral("—"));
+
+        // The same figures as kvadriks --results prints: each row's cells in
+        // the order of its line there.
+        const std::optional<record::Record> printed =
+            record::ReadRecord(files.Path() / platform::OsName("История.txt"_w), record::Grouping::ByDay);
+        QVERIFY(printed);
+        const QStringList report = Q(record::PlainReport(*printed, record::Grouping::ByDay)).split(u'\n');
+        for (int r = 0; r < t->rowCount(); ++r) {
+            const auto line = std::find_if(report.begin(), report.end(), [&](const QString& l) {
+                return l.startsWith(QStringLiteral("  ") + Cell(t, r, 0));
+            });
+            QVERIFY(line != report.end());
+            qsizetype at = 0;
+            for (int c = 0; c < t->columnCount(); ++c) {
+                at = line->indexOf(Cell(t, r, c), at);
+                QVERIFY2(at >= 0, qPrintable(Cell(t, r, c) + QStringLiteral(" in ") + *line));
+            }
+        }
 
         // Both plots hold their marks, at pixel ratio 1 and 2.
         for (qreal ratio : {1.0, 2.0}) {
@@ -79,7 +98,7 @@ private:
         results->Players->setCurrentIndex(1);
         QCOMPARE(t->rowCount(), 1);
         QCOMPARE(Cell(t, 0, 4), QStringLiteral("10,0 %"));
-        QCOMPARE(Cell(t, 0, 9), QStringLiteral("30"));
+        QCOMPARE(Cell(t, 0, 8), QStringLiteral("30"));
         results->Players->setCurrentIndex(0);
         results->Rows->setCurrentIndex(1);
         QCOMPARE(results->Players->currentText(), Q("Тестер"_w));

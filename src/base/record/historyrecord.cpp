@@ -3,7 +3,6 @@
 #include <cstring>
 #include <utility>
 
-
 namespace record {
 
 namespace {

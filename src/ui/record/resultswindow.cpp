@@ -37,8 +37,8 @@ constexpr std::string_view kClose = "Закрыть"_w;
 constexpr std::string_view kDash = "—"_w;
 constexpr std::string_view kDayHead = "День"_w;
 constexpr std::string_view kRunHead = "Запуск (день)"_w;
-constexpr std::string_view kHeads[] = {"Игр"_w, "Побед"_w, "Доля побед"_w, "Случай"_w,    "95 % интервал"_w,
-                                       "p"_w,   "Вывод"_w, "Count"_w,      "Промах, мс"_w};
+constexpr std::string_view kHeads[] = {"Игр"_w, "Побед"_w, "Доля побед"_w, "Случай"_w, "95 % интервал"_w,
+                                       "p"_w,   "Count"_w, "Промах, мс"_w, "Вывод"_w};
 
 QString Shown(const platform::FilePath& path) {
     const std::u8string utf8 = path.u8string();
@@ -164,12 +164,12 @@ void ResultsWindow::ShowPlayer() {
             any ? record::PercentText(f.chance) : dash,
             any ? record::IntervalText(f.interval) : dash,
             any ? record::PValueText(f.verdict == chance::Verdict::Worse ? f.pWorse : f.pBetter) : dash,
-            record::VerdictText(f.verdict),
             record::SpanText(t.count),
-            record::MarginText(t)};
+            record::MarginText(t),
+            record::VerdictText(f.verdict)};
         for (int c = 0; c < 10; ++c) {
             auto* item = new QTableWidgetItem(Q(cells[c]));
-            if (c > 0 && c != 7) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (c > 0 && c < 9) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             Table->setItem(static_cast<int>(r), c, item);
         }
         PlotPoint rate;
