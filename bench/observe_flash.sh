@@ -48,17 +48,6 @@ if [ "${HIDE_BY:-}" = minimise ]; then
   done
 fi
 
-# A visible window of exactly this name; prints its id. One that closes while
-# we look is simply not found this time.
-window() {
-  local name=$1 tries=${2:-100} id
-  for _ in $(seq "$tries"); do
-    id=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | tail -1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
 alive() { kill -0 "$app" 2>/dev/null || fail "the program has ended"; }
 
 printf '[Настройки пользователя программы]\r\nCount=%d\r\nminSek=300\r\ninterv=300\r\n' "$squares" \

@@ -1,6 +1,7 @@
-# A display of the test's own, for the scripts that play the real program.
-# Xvfb picks a free display itself and names it once it takes connections,
-# so two tests never share one and nothing talks to a server not yet up.
+# A display of the test's own, for the scripts that play the real program, and
+# the waits on its windows by name (window, gone). Xvfb picks a free display
+# itself and names it once it takes connections, so two tests never share one
+# and nothing talks to a server not yet up.
 # Sets xvfb (its process) and DISPLAY; anything after the folder runs Xvfb
 # (a scheduling prefix, say).
 # Usage: start_display WIDTHxHEIGHT FOLDER [prefix ...]
@@ -17,4 +18,26 @@ start_display() {
   for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.05; done
   echo "FAIL: Xvfb on $DISPLAY takes no client" >&2
   exit 1
+}
+
+# Waits until a visible window with exactly this name exists; prints its id.
+# One that closes while we look is simply not found this time.
+# Usage: window NAME [tries of 0.1 s, 100]
+window() {
+  local name=$1 tries=${2:-100} id
+  for _ in $(seq "$tries"); do
+    id=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | tail -1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits up to 5 s until no visible window has exactly this name.
+gone() {
+  for _ in $(seq 50); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  return 1
 }

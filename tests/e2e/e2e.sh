@@ -39,24 +39,6 @@ if [ "$wm" = openbox ]; then
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start: $(cat "$work/openbox.log")"
 fi
 
-# Waits until a window with exactly this name exists; prints its id.
-window() {
-  local name=$1 tries=${2:-100}
-  for _ in $(seq "$tries"); do
-    local id
-    id=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | tail -1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-gone() {
-  for _ in $(seq 50); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
-}
 # A dialog belongs to the window it is opened from: the window manager keeps
 # it in front of that window and gives it no task-bar entry of its own.
 belongs_to() {

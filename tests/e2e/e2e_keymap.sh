@@ -26,24 +26,6 @@ cleanup() {
 trap cleanup EXIT
 start_display 1280x1024 "$work"
 
-# Waits until a window with exactly this name shows; prints its id.
-window() {
-  local name=$1 tries=${2:-100}
-  for _ in $(seq "$tries"); do
-    local id
-    id=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | tail -1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-gone() {
-  for _ in $(seq 50); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
-}
 keys() { for k in "$@"; do xdotool key "$k"; sleep 0.04; done; }
 shift_k() { xdotool keydown shift; sleep 0.05; xdotool key k; xdotool keyup shift; sleep 0.04; }
 step "the program, with the standard keymap"

@@ -50,22 +50,6 @@ start_display 1280x1024 "$work"
   done
 } | iconv -f utf-8 -t cp1251 >"$work/История.txt"
 history() { iconv -f cp1251 -t utf-8 "$work/История.txt"; }
-window() {
-  for _ in $(seq "${2:-100}"); do
-    local id
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-gone() {
-  for _ in $(seq 50); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
-}
 origin() { xwininfo -id "$1" | awk '/Absolute upper-left [XY]:/{printf "%s ", $4}'; }
 size() { xwininfo -id "$1" | awk '/^ *(Width|Height):/{printf "%s ", $2}'; }
 
