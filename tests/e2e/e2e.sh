@@ -13,7 +13,11 @@ work=$(mktemp -d)
 cp "$exe" "$work/kvadriks"
 [ -n "$shots" ] && mkdir -p "$shots"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  [ -s "$work/stderr.log" ] && { echo "the program printed:" >&2; head -n 20 "$work/stderr.log" >&2; }
+  exit 1
+}
 step() { echo "--- $*"; }
 
 # A display of our own.
