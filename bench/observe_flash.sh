@@ -29,24 +29,17 @@ rt=() xrt=()
 [ "${OBSERVER_RT:-}" = 2 ] && xrt=("${rt[@]}")
 . "$(dirname "$0")/../tests/e2e/display.sh"
 xvfb=
-app= obs= wm=
+app= obs= wmpid=
 cleanup() {
-  [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
+  [ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null || true
   [ -n "$obs" ] && kill "$obs" 2>/dev/null || true
   [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
+  stop_display
   rm -rf "$work"
 }
 trap cleanup EXIT
 start_display 1280x1024 "$work" "${xrt[@]}"
-if [ "${HIDE_BY:-}" = minimise ]; then
-  openbox >"$work/openbox.log" 2>&1 &
-  wm=$!
-  for _ in $(seq 400); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.05
-  done
-fi
+[ "${HIDE_BY:-}" = minimise ] && start_openbox "$work"
 
 alive() { kill -0 "$app" 2>/dev/null || fail "the program has ended"; }
 

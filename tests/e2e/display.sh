@@ -20,6 +20,16 @@ start_display() {
   exit 1
 }
 
+# Ends the display and waits until its server has gone: a server still on
+# its way out keeps its socket, and the next test's Xvfb, given the display
+# number just freed, would share it with a dying one.
+stop_display() {
+  [ -n "${xvfb:-}" ] || return 0
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  xvfb=
+}
+
 # Waits until a visible window with exactly this name exists; prints its id.
 # One that closes while we look is simply not found this time.
 # Usage: window NAME [tries of 0.1 s, 100]
@@ -40,4 +50,18 @@ gone() {
     sleep 0.1
   done
   return 1
+}
+
+# openbox on the display, for the scripts that play under a real window
+# manager; returns once it manages the screen. Sets wmpid (its process).
+# Usage: start_openbox FOLDER
+start_openbox() {
+  openbox >"$1/openbox.log" 2>&1 &
+  wmpid=$!
+  for _ in $(seq 400); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.05
+  done
+  echo "FAIL: openbox did not start: $(cat "$1/openbox.log")" >&2
+  exit 1
 }

@@ -28,20 +28,12 @@ app= wmpid=
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null || true
   [ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
+  stop_display
   rm -rf "$work"
 }
 trap cleanup EXIT
 start_display "${screen_w}x${screen_h}" "$work"
-if [ "$wm" = openbox ]; then
-  openbox >"$work/openbox.log" 2>&1 &
-  wmpid=$!
-  for _ in $(seq 400); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.05
-  done
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start: $(cat "$work/openbox.log")"
-fi
+[ "$wm" = openbox ] && start_openbox "$work"
 
 # A dialog belongs to the window it is opened from: the window manager keeps
 # it in front of that window and gives it no task-bar entry of its own.

@@ -20,7 +20,7 @@ step() { echo "--- $*"; }
 xvfb= app=
 cleanup() {
   [ -n "$app" ] && { kill "$app" 2>/dev/null; wait "$app" 2>/dev/null; } || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  stop_display
   rm -rf "$work"
 }
 trap cleanup EXIT

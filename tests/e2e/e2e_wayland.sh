@@ -21,7 +21,7 @@ step() { echo "--- $*"; }
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null
   [ -n "$weston" ] && kill "$weston" 2>/dev/null
-  kill "$xvfb" 2>/dev/null
+  stop_display
   wait 2>/dev/null
   [ -n "${KEEP_WORK:-}" ] && cp -r "$work" /tmp/wl/lastwork; rm -rf "$work"
 }

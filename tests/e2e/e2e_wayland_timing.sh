@@ -24,7 +24,7 @@ cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null
   [ -n "$timeline" ] && kill "$timeline" 2>/dev/null
   [ -n "$weston" ] && kill "$weston" 2>/dev/null
-  kill "$xvfb" 2>/dev/null
+  stop_display
   wait 2>/dev/null
   [ -z "${KEEP_WORK:-}" ] || cp -r "$work" "$KEEP_WORK"
   rm -rf "$work"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "linemodel.h"
 #include "record/chance.h"
 #include "record/historyrecord.h"
 #include "record/report.h"
@@ -41,27 +42,6 @@ bool Same(const record::Record& a, const record::Record& b) {
     return true;
 }
 
-// CR LF, lone CR and lone LF each end a line; NUL is an ordinary byte.
-std::vector<std::string> ModelLines(std::string_view text) {
-    std::vector<std::string> lines;
-    std::string line;
-    bool open = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            open = false;
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else {
-            line += c;
-            open = true;
-        }
-    }
-    if (open) lines.push_back(line);
-    return lines;
-}
-
 void CheckFigures(const record::Tally& t) {
     Check(t.wins <= t.games);
     const chance::Figures f = chance::FiguresOf(t.games, t.wins, t.chanceSum);
@@ -89,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(Same(r, blocks.Finish()));
 
     record::Reader lines(grouping);
-    for (const std::string& line : ModelLines(text)) lines.Feed(line + "\n");
+    for (const std::string& line : ModelLines(text, Nul::IsAByte)) lines.Feed(line + "\n");
     Check(Same(r, lines.Finish()));
 
     Check(r.unreadable <= r.lines);
