@@ -8,13 +8,15 @@
 start_display() {
   local size=$1 folder=$2
   shift 2
-  "$@" Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$folder/display" >/dev/null 2>&1 &
+  # -noreset: an X server resets itself whenever its last client leaves, and
+  # a client that connects during the reset is turned away (a test's first
+  # window, or openbox, right after a probe or a tool has come and gone).
+  "$@" Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$folder/display" >/dev/null 2>&1 &
   xvfb=$!
   for _ in $(seq 600); do [ -s "$folder/display" ] && break; sleep 0.05; done
   [ -s "$folder/display" ] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
   export DISPLAY=:$(head -n 1 "$folder/display")
-  # A server that has just named its display may still turn the very first
-  # client away: the program is started only once a client has got in.
+  # The program is started only once a client has got in.
   for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.05; done
   echo "FAIL: Xvfb on $DISPLAY takes no client" >&2
   exit 1
