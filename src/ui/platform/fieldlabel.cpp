@@ -6,6 +6,12 @@
 #include "platform/displaysync.h"
 #include "platform/waylandpresentation.h"
 
+namespace {
+
+constexpr std::uint64_t kKeptFrames = 4096;  // far more than the pictures of one game
+
+}  // namespace
+
 
 FieldLabel::FieldLabel(QWidget* parent) : QWidget(parent), canvas_(1, 1) {
     setMouseTracking(true);
@@ -42,7 +48,13 @@ double FieldLabel::PresentNow() {
         // refresh (a side text, say) replaces this one, which is then
         // "discarded" although its pixels are shown with that next commit:
         // so the next commit is followed too.
-        if (lastFrame_ != 0) successors_[lastFrame_] = presentation_->FollowNextCommit();
+        if (lastFrame_ != 0) {
+            successors_[lastFrame_] = presentation_->FollowNextCommit();
+            // A game asks only about its own pictures: older ones are let go,
+            // so a long session does not keep one entry a picture.
+            if (lastFrame_ > kKeptFrames)
+                successors_.erase(successors_.begin(), successors_.lower_bound(lastFrame_ - kKeptFrames));
+        }
     }
     unshown_ = QRegion();
     return WaitForDisplay();
