@@ -92,6 +92,27 @@ private:
     int fd_;
 };
 
+// A regular file opened without blocking on a pipe or a device that stands
+// under its name: the open file and its size, or why not.
+struct RegularFile {
+    Fd fd;
+    off_t size = 0;
+    FileStatus status = FileStatus::Failed;
+};
+
+RegularFile OpenRegularFile(const FilePath& path, int access) {
+    RegularFile file{Fd(::open(path.c_str(), access | O_CLOEXEC | O_NONBLOCK))};
+    if (!file.fd.valid()) {
+        file.status = StatusOf(errno);
+        return file;
+    }
+    struct stat st {};
+    if (::fstat(file.fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return file;
+    file.size = st.st_size;
+    file.status = FileStatus::Done;
+    return file;
+}
+
 // Back to the old length after a failed write; if even that fails there is
 // nothing left to try.
 void CutBack(int fd, off_t size) {
@@ -176,11 +197,10 @@ Fd NewFileFor(const FilePath& folder, const FilePath& target, std::string& temp)
 }
 
 FileStatus RewriteInPlace(const FilePath& path, std::string_view bytes) {
-    Fd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
-    if (!fd.valid()) return StatusOf(errno);
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return FileStatus::Failed;
-    const off_t oldSize = st.st_size;
+    RegularFile file = OpenRegularFile(path, O_RDWR);
+    if (file.status != FileStatus::Done) return file.status;
+    Fd& fd = file.fd;
+    const off_t oldSize = file.size;
     const auto newSize = static_cast<off_t>(bytes.size());
     if (newSize > oldSize) {
         if (const FileStatus s = Reserve(fd.get(), 0, newSize); s != FileStatus::Done) {
@@ -200,12 +220,10 @@ FileStatus RewriteInPlace(const FilePath& path, std::string_view bytes) {
 }  // namespace
 
 FileStatus ReadFileBlocks(const FilePath& path, const std::function<void(std::string_view)>& block) {
-    // Non-blocking, so that a pipe put under the name cannot hang the reader.
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd.valid()) return StatusOf(errno);
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return FileStatus::Failed;
-    if (static_cast<std::uint64_t>(st.st_size) > kMaxWholeFile) return FileStatus::Failed;
+    RegularFile file = OpenRegularFile(path, O_RDONLY);
+    if (file.status != FileStatus::Done) return file.status;
+    const Fd& fd = file.fd;
+    if (static_cast<std::uint64_t>(file.size) > kMaxWholeFile) return FileStatus::Failed;
     std::vector<char> buffer(kReadBlock);
     std::uint64_t total = 0;
     for (;;) {
@@ -222,11 +240,10 @@ FileStatus ReadFileBlocks(const FilePath& path, const std::function<void(std::st
 }
 
 FileStatus StreamFileBlocks(const FilePath& path, const std::function<void(std::string_view)>& block) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd.valid()) return StatusOf(errno);
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return FileStatus::Failed;
-    std::uint64_t left = static_cast<std::uint64_t>(st.st_size);
+    RegularFile file = OpenRegularFile(path, O_RDONLY);
+    if (file.status != FileStatus::Done) return file.status;
+    const Fd& fd = file.fd;
+    std::uint64_t left = static_cast<std::uint64_t>(file.size);
     std::vector<char> buffer(kReadBlock);
     while (left > 0) {
         const auto asked = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
@@ -243,12 +260,10 @@ FileStatus StreamFileBlocks(const FilePath& path, const std::function<void(std::
 }
 
 std::optional<char> LastByte(const FilePath& path) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd.valid()) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return std::nullopt;
+    const RegularFile file = OpenRegularFile(path, O_RDONLY);
+    if (file.status != FileStatus::Done || file.size == 0) return std::nullopt;
     char c = 0;
-    if (::pread(fd.get(), &c, 1, st.st_size - 1) != 1) return std::nullopt;
+    if (::pread(file.fd.get(), &c, 1, file.size - 1) != 1) return std::nullopt;
     return c;
 }
 
@@ -306,10 +321,9 @@ FileStatus ReplaceFileContent(const FilePath& path, std::string_view bytes) {
 // whole; renameat2 with RENAME_NOREPLACE where the file system has no
 // nameless files.
 FileStatus CopyToNewFile(const FilePath& from, const FilePath& to) {
-    Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!in.valid()) return StatusOf(errno);
-    struct stat st {};
-    if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return FileStatus::Failed;
+    RegularFile source = OpenRegularFile(from, O_RDONLY);
+    if (source.status != FileStatus::Done) return source.status;
+    const Fd& in = source.fd;
 
     const FilePath folder = FolderOf(to);
     std::string temp;
@@ -347,11 +361,10 @@ FileStatus CopyToNewFile(const FilePath& from, const FilePath& to) {
 }
 
 FileStatus AppendToFile(const FilePath& path, std::string_view bytes) {
-    Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd.valid()) return StatusOf(errno);
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return FileStatus::Failed;
-    const off_t oldSize = st.st_size;
+    RegularFile file = OpenRegularFile(path, O_WRONLY);
+    if (file.status != FileStatus::Done) return file.status;
+    Fd& fd = file.fd;
+    const off_t oldSize = file.size;
     FileStatus s = Reserve(fd.get(), oldSize, static_cast<off_t>(bytes.size()));
     if (s == FileStatus::Done) s = WriteAll(fd.get(), bytes, oldSize);
     if (s == FileStatus::Done) s = Sync(fd.get());
@@ -379,19 +392,9 @@ bool FolderTakesNewFiles(const FilePath& folder) {
     return true;
 }
 
-namespace {
+bool FileWritable(const FilePath& path) { return OpenRegularFile(path, O_WRONLY).status == FileStatus::Done; }
 
-bool OpensAsRegularFile(const FilePath& path, int flags) {
-    const Fd fd(::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK));
-    struct stat st {};
-    return fd.valid() && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-}  // namespace
-
-bool FileWritable(const FilePath& path) { return OpensAsRegularFile(path, O_WRONLY); }
-
-bool FileReadable(const FilePath& path) { return OpensAsRegularFile(path, O_RDONLY); }
+bool FileReadable(const FilePath& path) { return OpenRegularFile(path, O_RDONLY).status == FileStatus::Done; }
 
 // flock() on the folder itself: there is no lock file that a link, a folder
 // or a dead process could leave in the way.
