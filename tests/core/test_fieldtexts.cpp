@@ -1,6 +1,7 @@
 // Every text the game writes on the field, with where and how it stands:
 // the welcome, the title, the captions of the judged squares and the result
 // banners. The canvas records each text with the font and box it had.
+#include "platform/imagecanvas.h"
 #include "support/gamefixture.h"
 
 namespace {

@@ -1,12 +1,13 @@
 #include <map>
 
+#include "platform/imagecanvas.h"
 #include "support/gamefixture.h"
 
 namespace {
 
 const Text kCr = "\r";
 
-class Game : public GameFixture<> {
+class Game : public GameFixture<ImageCanvas> {
 protected:
     Color CentreOf(int i) const {
         const TSquare& s = game.Squares()[static_cast<std::size_t>(i)];
@@ -242,20 +243,6 @@ TEST_F(Game, NewGameDuringAResultStartsAtOnceOnAWhiteField) {
     for (int i = 0; i < 6; ++i) EXPECT_EQ(game.Squares()[static_cast<std::size_t>(i)].DurationMs, 0);
 }
 
-TEST_F(Game, ThePauseWandersButNeverDropsBelowFifty) {
-    settings.GapMs = 60;
-    StartGame(0);
-    random.Add({0, 0});  // 60 - 50 = 10: raised to 50
-    game.Timer1Timer();
-    EXPECT_EQ(game.CurrentGapMs(), 50);
-    clock.Advance(400);
-    game.Timer1Timer();
-    EXPECT_EQ(timer.Interval(), 50);
-    random.Add({1, 99});  // 50 + 49
-    game.Timer1Timer();
-    EXPECT_EQ(game.CurrentGapMs(), 99);
-}
-
 // A screen that tells later what it did with each picture (Wayland's
 // presentation feedback): every Present hands over a new frame, whose fate
 // the test decides.
@@ -437,26 +424,5 @@ TEST_F(Game, EveryChangeOfTheSquaresIsOnTheScreenAtOnce) {
     EXPECT_EQ(shown.back(), (std::vector<Color>{B, B, L, B, B, B}));
     EXPECT_EQ(shown.size(), 9u);
 }
-
-struct FlashCountCase {
-    int squares, draw, flashes;
-};
-
-void PrintTo(const FlashCountCase& c, std::ostream* os) { *os << c.squares << " squares, draw " << c.draw; }
-
-class FlashCount : public GameFixture<>, public testing::WithParamInterface<FlashCountCase> {};
-
-TEST_P(FlashCount, AtLeastATenthStaysDark) {
-    settings = {GetParam().squares, 300, 300};
-    random.Add({GetParam().draw});
-    game.N2Click();
-    EXPECT_EQ(game.FlashesLeft(), GetParam().flashes);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, FlashCount,
-                         testing::Values(FlashCountCase{5, 0, 3}, FlashCountCase{5, 2, 5}, FlashCountCase{5, 4, 5},
-                                         FlashCountCase{6, 0, 3}, FlashCountCase{6, 5, 6}, FlashCountCase{10, 6, 9},
-                                         FlashCountCase{10, 9, 9}, FlashCountCase{100, 0, 3},
-                                         FlashCountCase{100, 87, 90}, FlashCountCase{100, 99, 90}));
 
 }  // namespace

@@ -61,6 +61,27 @@ public:
     std::vector<int> periods;  // every change of period, in order
 };
 
+// A field that draws nothing, for the rules that need no picture: it builds
+// without Qt, so those tests run on every system the game logic is built for.
+class BlankCanvas : public FieldCanvas {
+public:
+    BlankCanvas(int width, int height) : width_(width), height_(height) {}
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    void SetPenColor(Color) override {}
+    void SetPenWidth(int) override {}
+    void SetBrushColor(Color) override {}
+    void SetFontColor(Color) override {}
+    void SetFontSize(int) override {}
+    void SetFontBold(bool) override {}
+    void Rectangle(int, int, int, int) override {}
+    void TextOut(int, int, std::string_view) override {}
+    void Repaint() override {}
+
+private:
+    int width_, height_;
+};
+
 class RecordingHost : public GameHost {
 public:
     bool Visible() const override { return visible; }
