@@ -75,8 +75,8 @@ protected:
         if (mounted_) ::umount2(Os("disk").c_str(), MNT_DETACH);
         TextFiles::TearDown();
     }
-    // Takes every free byte of the disk.
-    void Fill() const {
+    // Takes every free byte of the disk but the given number (whole pages).
+    void Fill(std::uintmax_t leave = 0) const {
         std::ofstream filler(Os("disk\\filler"), std::ios::binary);
         const std::string block(4096, 'z');
         while (filler.write(block.data(), block.size())) filler.flush();
@@ -87,6 +87,7 @@ protected:
         while (std::fputc('z', f) != EOF) {
         }
         std::fclose(f);
+        if (leave > 0) fs::resize_file(Os("disk\\filler"), fs::file_size(Os("disk\\filler")) - leave);
     }
     bool mounted_ = false;
 };
@@ -103,7 +104,9 @@ TEST_F(FullDisk, SettingsSaveKeepsTheOldFileAndAnswersFalse) {
 }
 
 TEST_F(FullDisk, HistoryAppendKeepsEveryOldByte) {
-    const std::string before = History(4998);
+    // Two whole pages: the line would need a third, which the disk has not.
+    const std::string before = History(8184);
+    ASSERT_EQ(before.size(), 8184u);
     Write("disk\\История.txt"_w, before);
     Fill();
     AppendLine(P("disk\\История.txt"_w), "   Поражение!"_w);
@@ -111,6 +114,17 @@ TEST_F(FullDisk, HistoryAppendKeepsEveryOldByte) {
     fs::remove(Os("disk\\filler"));
     AppendLine(P("disk\\История.txt"_w), "   Поражение!"_w);
     EXPECT_EQ(Read("disk\\История.txt"_w), before + Text("   Поражение!\r\n"_w));
+}
+
+// Room for the line, not for a whole new copy of the history: the line is
+// added at the end in place rather than lost.
+TEST_F(FullDisk, AHistoryLargerThanTheFreeSpaceStillGetsItsLine) {
+    const std::string before = History(40000);
+    Write("disk\\История.txt"_w, before);
+    Fill(16384);
+    AppendLine(P("disk\\История.txt"_w), "   Поражение!"_w);
+    EXPECT_EQ(Read("disk\\История.txt"_w), before + Text("   Поражение!\r\n"_w));
+    EXPECT_EQ(NamesIn(Os("disk")).size(), 2u);  // the history and the filler: no copy left beside them
 }
 
 // --- Folders whose names Windows-1251 cannot spell, or that hold a backslash.

@@ -77,8 +77,9 @@ bool Replace(const FilePath& target, std::string_view bytes) {
     return platform::RetryFileCall([&] { return platform::ReplaceFileContent(target, bytes); }) == FileStatus::Done;
 }
 
-// A file too large to hold gets its line at the end, in place; a break goes
-// first when its last line has none.
+// The line at the end of the file, in place: for a file too large to hold,
+// or one that cannot be copied whole. A break goes first when its last line
+// has none; a failure cuts the file back to its old length.
 void AppendAtTheEnd(const FilePath& file, Text added) {
     const std::optional<char> last = platform::LastByte(file);
     if (last && *last != '\n' && *last != '\r') added.insert(0, kCrLf);
@@ -164,7 +165,10 @@ bool AppendLineUnlessBusy(const FilePath& path, std::string_view line, int waitM
         if (!content.empty() && content.back() != '\n' && content.back() != '\r') content += kCrLf;
     }
     content += added;
-    Replace(file, content);
+    // A new copy needs room for the whole history. Where the disk has less,
+    // or anything else stops the copy, the line still goes at the end in
+    // place, its room reserved first: a line that fits is never dropped.
+    if (!Replace(file, content)) AppendAtTheEnd(file, std::move(added));
     return true;
 }
 
