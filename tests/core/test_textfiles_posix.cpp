@@ -1,6 +1,8 @@
 // The text files where POSIX alone can go: links, pipes, permissions
 // checked as another user, processes killed and run side by side.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,6 +113,23 @@ TEST_F(TextFiles, ASaveClearsWhatAKilledSaveLeftAndNothingElse) {
 
     EXPECT_EQ(Read("f.txt"), "new\r\n");
     EXPECT_EQ(NamesIn(Root()), kept);
+}
+
+// Asking whether the folder takes the files, as the start and --results do,
+// puts no name in it, not even for a moment: a program killed while it asks
+// leaves nothing behind.
+TEST_F(TextFiles, AskingWhetherAFolderTakesFilesNamesNothing) {
+    const int nameless = ::open(Root().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (nameless < 0) GTEST_SKIP() << "this file system has no nameless files";
+    ::close(nameless);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, Root().c_str(), IN_CREATE | IN_MOVED_TO), 0);
+    EXPECT_TRUE(platform::FolderTakesNewFiles(Root()));
+    char events[4096];
+    EXPECT_EQ(::read(watch, events, sizeof events), -1);  // no event: nothing was named
+    ::close(watch);
+    EXPECT_TRUE(NamesIn(Root()).empty());
 }
 
 TEST_F(TextFiles, TwoProcessesAppendingLoseNoLine) {

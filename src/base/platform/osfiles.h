@@ -115,7 +115,8 @@ FileStatus AppendToFile(const FilePath& path, std::string_view bytes);
 // Creates an empty file if nothing stands under the path. One attempt.
 bool CreateEmptyFile(const FilePath& path);
 
-// True when a new file can be made in the folder (made and removed again).
+// True when a new file can be made in the folder, asked the way a save makes
+// its new file (nameless where the system allows, else made and removed).
 bool FolderTakesNewFiles(const FilePath& folder);
 // True when the file exists and may be opened for writing.
 bool FileWritable(const FilePath& path);

@@ -383,13 +383,13 @@ bool CreateEmptyFile(const FilePath& path) {
     return true;
 }
 
+// Asks with the very call a save makes its new file with: a nameless file
+// leaves nothing to see, and nothing behind when the program is killed.
 bool FolderTakesNewFiles(const FilePath& folder) {
-    std::string probe = (detail::OrCurrent(folder) / ".kvadriks-probe.XXXXXX").string();
-    const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    ::close(fd);
-    ::unlink(probe.c_str());
-    return true;
+    std::string temp;
+    const Fd fd = NewFileFor(detail::OrCurrent(folder), FilePath("kvadriks-probe"), temp);
+    if (!temp.empty()) ::unlink(temp.c_str());
+    return fd.valid();
 }
 
 bool FileWritable(const FilePath& path) { return OpenRegularFile(path, O_WRONLY).status == FileStatus::Done; }
