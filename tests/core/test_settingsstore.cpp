@@ -215,6 +215,7 @@ TEST(FilesPlaceWarning, NamesTheFoldersThatWereTried) {
         const char* program;
         const char* user;
         std::string_view text;
+        bool installed = false;
     } table[] = {
         {"/proc/kvadriks-game", "/proc/kvadriks-user",
          "История игр и параметры не будут сохраняться: в папку программы (/proc/kvadriks-game) и в папку "
@@ -228,9 +229,16 @@ TEST(FilesPlaceWarning, NamesTheFoldersThatWereTried) {
         {"", "",
          "История игр и параметры не будут сохраняться: не удалось определить ни папку программы, ни папку "
          "пользователя."_w},
+        // An installed copy never tries its own folder: only the user's is named.
+        {"/proc/kvadriks-game", "/proc/kvadriks-user",
+         "История игр и параметры не будут сохраняться: в папку пользователя (/proc/kvadriks-user) нельзя "
+         "записывать."_w,
+         true},
+        {"/proc/kvadriks-game", "",
+         "История игр и параметры не будут сохраняться: папку пользователя не удалось определить."_w, true},
     };
     for (const auto& row : table) {
-        const FilesPlace place = ChooseFilesPlace(row.program, row.user, false);
+        const FilesPlace place = ChooseFilesPlace(row.program, row.user, row.installed);
         EXPECT_FALSE(place.Kept());
         EXPECT_EQ(place.warning, row.text) << row.program << " " << row.user;
     }

@@ -45,10 +45,15 @@ Text Shown(const FilePath& folder) {
         QString::fromUtf8(reinterpret_cast<const char*>(utf8.data()), static_cast<qsizetype>(utf8.size())));
 }
 
-Text NowhereWarning(const FilePath& programFolder, const FilePath& userFolder) {
+// Names the folders that were tried: an installed copy never tries its own.
+Text NowhereWarning(const FilePath& programFolder, const FilePath& userFolder, bool installed) {
     constexpr std::string_view kLead = "История игр и параметры не будут сохраняться: "_w;
     Text why;
-    if (!programFolder.empty() && !userFolder.empty())
+    if (installed && !userFolder.empty())
+        why = Format("в папку пользователя (%s) нельзя записывать."_w, {Arg(Shown(userFolder))});
+    else if (installed)
+        why = Text("папку пользователя не удалось определить."_w);
+    else if (!programFolder.empty() && !userFolder.empty())
         why = Format("в папку программы (%s) и в папку пользователя (%s) нельзя записывать."_w,
                      {Arg(Shown(programFolder)), Arg(Shown(userFolder))});
     else if (!userFolder.empty())
@@ -100,7 +105,7 @@ FilesPlace ChooseFilesPlace(const FilePath& programFolderAsked, const FilePath& 
             return {{}, ownSettings ? userFolder : programFolder, CopyWarning(programFolder, userFolder)};
         }
     }
-    return {{}, programFolder, NowhereWarning(programFolder, userFolder)};
+    return {{}, programFolder, NowhereWarning(programFolder, userFolder, installed)};
 }
 
 FilesPlace ChooseFilesPlace() {
