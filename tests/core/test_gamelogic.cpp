@@ -64,6 +64,14 @@ TEST_F(Game, AnEmptyNameBecomesIgrok) {
     EXPECT_EQ(host.history[0].substr(0, 9), Text("Игрок :> "_w));
 }
 
+TEST_F(Game, AProgramEndingAtThePromptWritesNoNameLine) {
+    host.ending = true;
+    game.Timer1Timer();
+    EXPECT_EQ(host.prompts, 1);
+    EXPECT_TRUE(host.history.empty());  // no "Игрок" run that nobody played
+    EXPECT_TRUE(timer.Enabled());
+}
+
 TEST_F(Game, HiddenWindowTicksDoNothing) {
     host.visible = false;
     game.Timer1Timer();

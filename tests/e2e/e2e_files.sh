@@ -2,6 +2,8 @@
 # The real program installed where a player may not write, run as an
 # ordinary user under Xvfb: its files go to the user's data folder, copied
 # once from beside the program, and when nothing can be written it says so.
+# A logout while the name prompt stands ends it in order, with no line for
+# a run nobody played.
 # Usage: e2e_files.sh PATH/TO/kvadriks [--installed]
 # With --installed the program is played where it is (an installed copy in a
 # folder of root's); otherwise a copy of it is put in such a folder.
@@ -93,6 +95,20 @@ name_line=$(iconv -f cp1251 -t utf-8 "$data/История.txt" | sed -n 2p)
   fail "the old history was not carried over"
 [ "$(bytes "$inst/Программа.ini")" = "$settings_before" ] || fail "the original settings changed"
 [ "$(bytes "$inst/История.txt")" = "$history_before" ] || fail "the original history changed"
+
+step "a logout at the name prompt: the program ends in order, and no run is written for nobody"
+mkdir "$work/home2"
+chown nobody "$work/home2"
+as_player "$work/home2" "$program" &
+app=$!
+window "Ввод имени" "" 100 >/dev/null || fail "no name prompt"
+kill -TERM "$app"
+status=0
+wait "$app" || status=$?
+app=
+[ "$status" = 143 ] || fail "the program ended with status $status after SIGTERM"
+[ "$(bytes "$work/home2/.local/share/kvadriks/История.txt")" = "$history_before" ] ||
+  fail "the history changed: $(iconv -f cp1251 -t utf-8 "$work/home2/.local/share/kvadriks/История.txt")"
 
 step "nowhere to write: said once, then the game goes on"
 rm -f "$inst/Программа.ini" "$inst/История.txt"

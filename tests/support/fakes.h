@@ -85,8 +85,9 @@ private:
 class RecordingHost : public GameHost {
 public:
     bool Visible() const override { return visible; }
-    Text AskName() override {
+    std::optional<Text> AskName() override {
         ++prompts;
+        if (ending) return std::nullopt;
         return name;
     }
     void SetLabel2(std::string_view t) override { label2 = t; }
@@ -98,6 +99,7 @@ public:
 
     bool visible = true;
     bool historyFails = false;
+    bool ending = false;  // the program is asked to stop while the prompt stands
     Text name;
     int prompts = 0;
     Text label2, label3;

@@ -42,8 +42,10 @@ void GameLogic::WelcomeStep() {
             ~BackOn() { timer.SetEnabled(true); }
         } backOn{timer_};
         if (playerName_.empty()) {
-            playerName_ = host_.AskName();
-            if (playerName_.empty()) playerName_ = "Игрок"_w;
+            const std::optional<Text> answer = host_.AskName();
+            // Ending before the player answered: no line for a run nobody played.
+            if (!answer) return;
+            playerName_ = answer->empty() ? Text("Игрок"_w) : *answer;
             host_.AppendHistory(NameLine(playerName_, NowStamp(clock_)));
         }
     }

@@ -2,6 +2,8 @@
 // things; the tests give it a manual clock, scripted numbers and an image.
 #pragma once
 
+#include <optional>
+
 #include "platform/canvas.h"
 #include "platform/cp1251.h"
 #include "platform/gametimer.h"
@@ -11,8 +13,10 @@ class GameHost {
 public:
     virtual ~GameHost() = default;
     virtual bool Visible() const = 0;
-    // The modal name prompt; empty when nothing was confirmed.
-    virtual Text AskName() = 0;
+    // The modal name prompt: the name, empty when nothing was confirmed, or
+    // no answer at all when the program is ending (asked to stop while the
+    // prompt stood).
+    virtual std::optional<Text> AskName() = 0;
     virtual void SetLabel2(std::string_view text) = 0;
     virtual void SetLabel3(std::string_view text) = 0;
     // One line for the history file; whether it got there is not asked.

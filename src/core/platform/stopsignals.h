@@ -9,5 +9,8 @@ namespace platform {
 // Needs the application object; call once, after it exists. The program
 // then ends with the status 128 + the signal's number.
 void QuitOnStopSignals();
+// True once such a request has come: what a closing dialog answers then is
+// nobody's answer.
+bool StopRequested();
 
 }  // namespace platform

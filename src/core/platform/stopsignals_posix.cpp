@@ -15,6 +15,7 @@ namespace {
 // The handler may only write to a descriptor; the event loop reads the
 // other end (the pattern Qt's documentation gives for Unix signals).
 int wakeFds[2] = {-1, -1};
+bool stopRequested = false;  // set on the main thread, by the loop that reads the other end
 
 void OnStopSignal(int signal) {
     const auto byte = static_cast<unsigned char>(signal);
@@ -31,6 +32,7 @@ void QuitOnStopSignals() {
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         unsigned char signal = 0;
         if (::read(wakeFds[1], &signal, 1) != 1) return;
+        stopRequested = true;
         const int status = 128 + signal;
         QCoreApplication::exit(status);
         // A stop that comes before the main loop runs (under the start-up
@@ -44,5 +46,7 @@ void QuitOnStopSignals() {
     action.sa_flags = SA_RESTART;
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(signal, &action, nullptr);
 }
+
+bool StopRequested() { return stopRequested; }
 
 }  // namespace platform

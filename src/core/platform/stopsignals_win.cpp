@@ -7,4 +7,6 @@ namespace platform {
 // its windows.
 void QuitOnStopSignals() {}
 
+bool StopRequested() { return false; }
+
 }  // namespace platform

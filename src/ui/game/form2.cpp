@@ -14,6 +14,7 @@
 #include "platform/fonts.h"
 #include "platform/labels.h"
 #include "platform/random.h"
+#include "platform/stopsignals.h"
 #include "platform/vcltimer.h"
 #include "record/resultswindow.h"
 #include "toolbox/inputdialog.h"
@@ -161,7 +162,14 @@ void TForm2::ResultsClick() {
     Label1->Canvas().Repaint();
 }
 
-Text TForm2::AskName() { return ::AskName(); }
+// A prompt closed because the program is asked to stop has no answer; once
+// asked to stop, the program opens none.
+std::optional<Text> TForm2::AskName() {
+    if (platform::StopRequested()) return std::nullopt;
+    Text name = ::AskName();
+    if (platform::StopRequested()) return std::nullopt;
+    return name;
+}
 
 void TForm2::SetLabel2(std::string_view text) { SetCaption(Label2, text); }
 

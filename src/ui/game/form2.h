@@ -53,7 +53,7 @@ private:
     static void TraceJudging(const Judgement& judged);
     // GameHost
     bool Visible() const override { return isVisible(); }
-    Text AskName() override;
+    std::optional<Text> AskName() override;
     void SetLabel2(std::string_view text) override;
     void SetLabel3(std::string_view text) override;
     void AppendHistory(std::string_view line) override;
