@@ -57,7 +57,7 @@ public:
 class QuietHost final : public GameHost {
 public:
     bool Visible() const override { return true; }
-    Text AskName() override { return "bench"; }
+    std::optional<Text> AskName() override { return Text("bench"); }
     void SetLabel2(std::string_view) override {}
     void SetLabel3(std::string_view) override {}
     void AppendHistory(std::string_view) override {}
