@@ -11,7 +11,7 @@
 int main(int argc, char** argv) {
     // Read before the application object exists: --help, --version, a
     // wrong option and --results need no display and leave no file behind.
-    const CommandLineAction action = ReadCommandLine(ArgumentsOf(argc, argv));
+    const CommandLineAction action = ReadCommandLine(argc, argv);
     if (action.mode == StartMode::Print) return PrintAction(action);
     // The record needs no window system either: no application object.
     if (action.mode == StartMode::Results) return PrintResults(action.results);

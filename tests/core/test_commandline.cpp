@@ -18,7 +18,7 @@ CommandLineAction Read(const std::vector<const char*>& args) {
     for (const char* a : args) storage.emplace_back(a);
     std::vector<char*> argv;
     for (std::string& s : storage) argv.push_back(s.data());
-    return ReadCommandLine(ArgumentsOf(static_cast<int>(argv.size()), argv.data()));
+    return ReadCommandLine(static_cast<int>(argv.size()), argv.data());
 }
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
@@ -200,14 +200,23 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLine, ResultsRequest) {
     const ResultsRequest plain = Read({"--results"}).results;
     EXPECT_FALSE(plain.csv || plain.byRun || plain.onePlayer);
-    EXPECT_TRUE(plain.history.isEmpty());
+    EXPECT_TRUE(plain.history.empty());
     const ResultsRequest all =
         Read({"--results", "--csv", "--by", "run", "--player", "Тестер", "--history", "/h.txt"}).results;
     EXPECT_TRUE(all.csv && all.byRun && all.onePlayer);
     EXPECT_EQ(all.player, QStringLiteral("Тестер"));
-    EXPECT_EQ(all.history, QStringLiteral("/h.txt"));
+    EXPECT_EQ(all.history, std::filesystem::path("/h.txt"));
     // An empty name is a name: only the runs with no name typed.
     EXPECT_TRUE(Read({"--results", "--player", ""}).results.onePlayer);
+}
+
+// A path is the system's bytes: one that is not UTF-8 reaches the reader as
+// typed. The last --history counts, and a value is taken whatever it looks like.
+TEST(CommandLine, HistoryPathKeepsTheSystemsBytes) {
+    EXPECT_EQ(Read({"--results", "--history", "/h\xff.txt"}).results.history.native(), "/h\xff.txt");
+    EXPECT_EQ(Read({"--results", "--history=/a\xfe", "--player", "--history", "--history", "/b\xfd"}).results.history.native(),
+              "/b\xfd");
+    EXPECT_EQ(Read({"--results", "--player", "--history", "--history=/c\xfc"}).results.history.native(), "/c\xfc");
 }
 
 TEST(CommandLine, NoArgumentsAtAllPlays) { EXPECT_EQ(ReadCommandLine({}).mode, StartMode::Play); }

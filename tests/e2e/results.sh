@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # kvadriks --results on a small history, with no display of any kind, as an
 # ordinary user (nobody, when run as root): the record as text and as CSV,
-# one player, the history the game would use, a history that is not there;
+# one player, the history the game would use, a history under a name that is
+# not UTF-8, a history that is not there;
 # and not a byte of any file changed.
 # Usage: results.sh PATH/TO/kvadriks
 set -euo pipefail
@@ -36,12 +37,15 @@ printf '[Настройки пользователя программы]\r\nCoun
   printf 'непонятная строка\r\n'
 } | iconv -f utf-8 -t cp1251 >"$work/bin/История.txt"
 cp "$work/bin/История.txt" "$work/fixture.txt"
+# The same history under a name that is not UTF-8, as a path from the system.
+odd=$work/$'h\xff.txt'
+cp "$work/fixture.txt" "$odd"
 as_user=()
 if [ "$(id -u)" = 0 ]; then
   chown -R nobody:nogroup "$work"
   as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 fi
-tree() { (cd "$work" && find . -printf '%y %m %u %s %T@ %p\n' | sort && md5sum bin/* fixture.txt); }
+tree() { (cd "$work" && find . -printf '%y %m %u %s %T@ %p\n' | sort && md5sum bin/* fixture.txt "$odd"); }
 before=$(tree)
 
 program() {
@@ -74,6 +78,14 @@ cp "$out/stdout" "$out/with-path"
 run --results
 ok "--results"
 cmp -s "$out/stdout" "$out/with-path" || fail "the game's own history reads differently: $(diff "$out/with-path" "$out/stdout")"
+
+# A path is taken as the system's bytes, whatever they spell.
+run --results --history "$odd"
+ok "--results --history with a name that is not UTF-8"
+cmp -s "$out/stdout" "$out/with-path" || fail "the history under an odd name reads differently: $(cat "$out/stdout")"
+run --results "--history=$odd"
+ok "--results --history=NAME with a name that is not UTF-8"
+cmp -s "$out/stdout" "$out/with-path" || fail "--history=NAME reads differently: $(cat "$out/stdout")"
 
 # CSV: a header, then per player a total and a row per run.
 run --results --csv --by run --player Тестер --history "$work/fixture.txt"

@@ -4,6 +4,8 @@
 #include <QCommandLineParser>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <type_traits>
 
 #include "platform/cp1251qt.h"
 
@@ -133,9 +135,12 @@ QString OptionName(const QString& argument) {
     return argument.mid(dashes).section(u'=', 0, 0);
 }
 
-// Why the parser refused the arguments, in words, naming the first argument
-// it stumbled on as it was typed (the parser's own message is English).
-QString ParseError(const QStringList& args, const QList<QCommandLineOption>& options) {
+// Reads the arguments option by option as the parser does, until the
+// visitor answers false: the option's index, its name, and the option it
+// is (null when it is none). An option with a value written apart takes the
+// next argument, whatever that looks like.
+template <class Visit>
+void WalkOptions(const QStringList& args, const QList<QCommandLineOption>& options, Visit visit) {
     for (qsizetype i = 1; i < args.size() && args[i] != QStringLiteral("--"); ++i) {
         const QString& argument = args[i];
         if (!LooksLikeOption(argument)) continue;
@@ -143,17 +148,31 @@ QString ParseError(const QStringList& args, const QList<QCommandLineOption>& opt
         const auto known = std::find_if(options.begin(), options.end(), [&](const QCommandLineOption& option) {
             return option.names().contains(name);
         });
-        if (known == options.end()) return Q(kUnknownOption).arg(Shown(argument));
+        const QCommandLineOption* option = known == options.end() ? nullptr : &*known;
+        if (!visit(i, name, option)) return;
+        if (option && !option->valueName().isEmpty() && !argument.contains(u'=')) ++i;
+    }
+}
+
+// Why the parser refused the arguments, in words, naming the first argument
+// it stumbled on as it was typed (the parser's own message is English).
+QString ParseError(const QStringList& args, const QList<QCommandLineOption>& options) {
+    QString error = Q(kUnreadable);
+    WalkOptions(args, options, [&](qsizetype i, const QString&, const QCommandLineOption* known) {
+        const QString& argument = args[i];
         const bool withValue = argument.contains(u'=');
         const QString typedName = Shown(argument.section(u'=', 0, 0));
-        if (known->valueName().isEmpty()) {
-            if (withValue) return Q(kUnexpectedValue).arg(typedName);
-        } else if (!withValue) {
-            if (i + 1 == args.size()) return Q(kMissingValue).arg(typedName);
-            ++i;  // its value, whatever it looks like
-        }
-    }
-    return Q(kUnreadable);
+        if (!known)
+            error = Q(kUnknownOption).arg(Shown(argument));
+        else if (known->valueName().isEmpty() && withValue)
+            error = Q(kUnexpectedValue).arg(typedName);
+        else if (!known->valueName().isEmpty() && !withValue && i + 1 == args.size())
+            error = Q(kMissingValue).arg(typedName);
+        else
+            return true;
+        return false;
+    });
+    return error;
 }
 
 CommandLineAction Print(const QString& text, OutputStream stream, int exitCode) {
@@ -192,12 +211,29 @@ CommandLineAction ReadCommandLine(const QStringList& args) {
     r.csv = parser.isSet(QStringLiteral("csv"));
     r.onePlayer = parser.isSet(QStringLiteral("player"));
     r.player = parser.value(QStringLiteral("player"));
-    r.history = parser.value(QStringLiteral("history"));
+    r.history = std::filesystem::path(parser.value(QStringLiteral("history")).toStdU16String());
     if (parser.isSet(QStringLiteral("by"))) {
         const QString by = parser.value(QStringLiteral("by"));
         if (by != QStringLiteral("day") && by != QStringLiteral("run"))
             return usageError(Q(kWrongGrouping).arg(Shown(by)));
         r.byRun = by == QStringLiteral("run");
+    }
+    return action;
+}
+
+CommandLineAction ReadCommandLine(int argc, char** argv) {
+    const QStringList args = ArgumentsOf(argc, argv);
+    CommandLineAction action = ReadCommandLine(args);
+    // Where the system's paths are bytes, the history's path is the bytes
+    // typed: decoded as text, a name that is not UTF-8 would lose them.
+    if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
+        if (action.mode != StartMode::Results || action.results.history.empty()) return action;
+        WalkOptions(args, ProgramOptions(), [&](qsizetype i, const QString& name, const QCommandLineOption*) {
+            if (name != QStringLiteral("history")) return true;
+            const char* const equals = std::strchr(argv[i], '=');
+            action.results.history = std::filesystem::path(std::string(equals ? equals + 1 : argv[i + 1]));
+            return true;  // the last one counts, as for the parser
+        });
     }
     return action;
 }

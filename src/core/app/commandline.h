@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QStringList>
+#include <filesystem>
 #include <string>
 
 enum class StartMode {
@@ -23,7 +24,7 @@ struct ResultsRequest {
     bool byRun = false;       // rows by run, not by day
     bool onePlayer = false;   // only the player named
     QString player;
-    QString history;          // empty: the history the game would use
+    std::filesystem::path history;  // empty: the history the game would use
 };
 
 struct CommandLineAction {
@@ -41,8 +42,12 @@ inline constexpr int kUsageExitCode = 2;
 // name first; no application object is needed.
 CommandLineAction ReadCommandLine(const QStringList& args);
 
+// main's own arguments, read before the application object exists; the
+// history's path keeps the bytes the system gave.
+CommandLineAction ReadCommandLine(int argc, char** argv);
+
 // argv decoded as QCoreApplication would (the local 8-bit encoding, UTF-8 on
-// Linux), for ReadCommandLine before the application object exists.
+// Linux).
 QStringList ArgumentsOf(int argc, char** argv);
 
 // Writes the action's text to its stream and answers its exit code, or 1 when

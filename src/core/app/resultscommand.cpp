@@ -29,7 +29,7 @@ QString Shown(const platform::FilePath& path) {
 
 int PrintResults(const ResultsRequest& request) {
     const platform::FilePath path =
-        request.history.isEmpty() ? HistoryToRead() : std::filesystem::path(request.history.toStdU16String());
+        request.history.empty() ? HistoryToRead() : request.history;
     if (path.empty()) return Fail(cp1251::ToQString(kNoHistory));
     const record::Grouping grouping = request.byRun ? record::Grouping::ByRun : record::Grouping::ByDay;
     const std::optional<record::Record> read = record::ReadRecord(path, grouping);
