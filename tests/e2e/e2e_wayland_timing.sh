@@ -133,12 +133,19 @@ result=$(awk -v m="$margin" '
   }' "$work/presented" "$work/flashes") || status=$?
 echo "$result"
 [ "$status" = 0 ] || fail "reported flash edges are not weston's presentations"
-# The game's right square against the one presented longest (the lower index
-# on a tie).
+# The game judges whole milliseconds, the lower index on a tie (331.883 ms
+# and 331.825 ms are both 332, and the lower square is right). So each
+# flash's whole milliseconds must be weston's presented time rounded (half a
+# millisecond either way, and a hair for the two clocks), and the right
+# square the one longest at whole milliseconds.
 while read -r _ g right _; do
   presented=$(echo "$result" | awk -v g="$g" '
-    $1 == "flash" && $2 == g { pl = $6; if (!seen || pl > l + 0.0005 || (pl > l - 0.0005 && $3 < r)) { seen = 1; l = pl; r = $3 } }
-    END { print r }')
+    $1 == "flash" && $2 == g {
+      d = $4 - $6; if (d < 0) d = -d
+      if (d > 0.51) wrong = wrong sprintf(" (square %d judged at %d ms, presented %.3f ms)", $3, $4, $6)
+      if (!seen || $4 > l || ($4 == l && $3 < r)) { seen = 1; l = $4; r = $3 }
+    }
+    END { print r wrong }')
   line="game $g $right $presented"
   echo "$line"
   [ -z "$out" ] || echo "$line" >>"$out"
