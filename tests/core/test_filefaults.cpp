@@ -288,10 +288,10 @@ TEST_F(OtherCopy, AnAppendWaitsAsLongAsTheOtherCopyTakes) {
 TEST_F(OtherCopy, AnAppendThatMayNotWaitLeavesTheFileForLater) {
     Write("История.txt"_w, "old\r\n");
     HoldFolder(1000);
-    EXPECT_FALSE(AppendLineUnlessBusy(P("История.txt"_w), "mine", 20));
+    EXPECT_EQ(AppendLineUnlessBusy(P("История.txt"_w), "mine", 20), Appended::Busy);
     EXPECT_EQ(Read("История.txt"_w), "old\r\n");
     WaitHolder();
-    EXPECT_TRUE(AppendLineUnlessBusy(P("История.txt"_w), "mine", 20));
+    EXPECT_EQ(AppendLineUnlessBusy(P("История.txt"_w), "mine", 20), Appended::Yes);
     EXPECT_EQ(Read("История.txt"_w), "old\r\nmine\r\n");
 }
 
@@ -299,7 +299,7 @@ TEST_F(OtherCopy, AKilledCopyHoldsNothing) {
     HoldFolder(60000);
     ::kill(holder_, SIGKILL);
     WaitHolder();
-    EXPECT_TRUE(AppendLineUnlessBusy(P("История.txt"_w), "mine", 0));
+    EXPECT_EQ(AppendLineUnlessBusy(P("История.txt"_w), "mine", 0), Appended::Yes);
     EXPECT_EQ(Read("История.txt"_w), "mine\r\n");
 }
 

@@ -43,13 +43,6 @@ bool EntryExists(const FilePath& path) {
     return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
 }
 
-FilePath ResolveLinks(const FilePath& path) {
-    std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
-    FilePath target = fs::canonical(path, ec);
-    return ec ? path : target;
-}
-
 std::optional<std::uint64_t> FileSize(const FilePath& path) {
     std::error_code ec;
     const auto size = fs::file_size(path, ec);

@@ -69,7 +69,12 @@ FilePath ProgramFile();
 bool EntryExists(const FilePath& path);
 
 // The path a link points to, when the path is a link; else the path itself.
-// Writing through it keeps the link a link.
+// Writing through it keeps the link a link. On POSIX only links that the
+// player may trust are followed: the player's own, and root's in a folder of
+// root's. A link anybody else made, on the path or at its end, is never
+// followed, here or by any call below that opens a file: such a file counts
+// as one that cannot be read or written, so nobody can make the game read
+// or write a file through a link of theirs.
 FilePath ResolveLinks(const FilePath& path);
 
 // The file's size in bytes, or nothing when it cannot be asked.

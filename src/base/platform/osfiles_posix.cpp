@@ -1,6 +1,8 @@
 // The file layer on POSIX systems. Where it is Linux and not POSIX it says
 // so: /proc/self/exe for the program's own path, O_TMPFILE and
-// /proc/self/fd for a file that gets its name only when whole, renameat2.
+// /proc/self/fd for a file that gets its name only when whole, renameat2,
+// O_PATH for a path followed one part at a time.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -10,10 +12,14 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <climits>
 #include <cstdlib>
+#include <deque>
+#include <random>
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "platform/osfiles.h"
 #include "platform/osfiles_p.h"
@@ -69,7 +75,7 @@ FileStatus StatusOf(int err) {
 
 class Fd {
 public:
-    explicit Fd(int fd) : fd_(fd) {}
+    explicit Fd(int fd = -1) : fd_(fd) {}
     ~Fd() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -92,6 +98,129 @@ private:
     int fd_;
 };
 
+// ---- Reaching a file without anybody else's links --------------------------
+//
+// A path is followed one part at a time from a folder held open, so that
+// what was checked is what is used: every link on the way is opened itself,
+// its owner asked, and only then read. The file at the end is then opened
+// in the folder reached, never through a link (O_NOFOLLOW): a link put
+// under its name after the check makes the call fail instead of being
+// followed.
+
+// The player's own links, and the system's (root's in a folder of root's),
+// are followed. A link made by anybody else, in a shared folder or in a
+// home another user can write to, could point the game's writes at a file
+// of the player's or at a system file the game's user may write.
+bool TrustedLink(const struct stat& link, const struct stat& folder) {
+    return link.st_uid == ::geteuid() || (link.st_uid == 0 && folder.st_uid == 0);
+}
+
+// The folder that holds the place and the place's name in it; an empty name
+// when the path names the folder itself ("/", ".").
+struct Place {
+    Fd folder;
+    std::string name;
+    FilePath path;  // the path as followed, every trusted link replaced by its target
+};
+
+void PushParts(std::deque<std::string>& parts, std::string_view path) {
+    std::vector<std::string> found;
+    std::size_t at = 0;
+    while (at < path.size()) {
+        const std::size_t slash = std::min(path.find('/', at), path.size());
+        if (slash > at) found.emplace_back(path.substr(at, slash - at));
+        at = slash + 1;
+    }
+    parts.insert(parts.begin(), found.begin(), found.end());
+}
+
+Fd OpenRoot(bool absolute) { return Fd(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC)); }
+
+// Nothing, with errno set, when the path cannot be followed: EACCES for a
+// link nobody trusted may follow, ELOOP for too many links.
+std::optional<Place> Reach(const FilePath& path) {
+    constexpr int kMostLinks = 40;  // as the kernel allows
+    const std::string& text = path.native();
+    if (text.empty()) {
+        errno = ENOENT;
+        return std::nullopt;
+    }
+    Place place{OpenRoot(text.front() == '/'), {}, text.front() == '/' ? FilePath("/") : FilePath()};
+    if (!place.folder.valid()) return std::nullopt;
+    std::deque<std::string> parts;
+    PushParts(parts, text);
+    int links = 0;
+    while (!parts.empty()) {
+        std::string part = std::move(parts.front());
+        parts.pop_front();
+        if (part == ".") continue;
+        const bool last = parts.empty();
+        Fd entry(::openat(place.folder.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (!entry.valid()) {
+            if (last && errno == ENOENT) {
+                place.name = std::move(part);
+                place.path /= place.name;
+                return place;
+            }
+            return std::nullopt;
+        }
+        struct stat st {};
+        if (::fstat(entry.get(), &st) != 0) return std::nullopt;
+        if (S_ISLNK(st.st_mode)) {
+            struct stat holder {};
+            if (::fstat(place.folder.get(), &holder) != 0) return std::nullopt;
+            if (!TrustedLink(st, holder)) {
+                errno = EACCES;
+                return std::nullopt;
+            }
+            if (++links > kMostLinks) {
+                errno = ELOOP;
+                return std::nullopt;
+            }
+            std::string target(PATH_MAX, '\0');
+            const ssize_t n = ::readlinkat(entry.get(), "", target.data(), target.size());
+            if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) {
+                if (n >= 0) errno = ENAMETOOLONG;
+                return std::nullopt;
+            }
+            target.resize(static_cast<std::size_t>(n));
+            if (target.front() == '/') {
+                place.folder = OpenRoot(true);
+                place.path = "/";
+                if (!place.folder.valid()) return std::nullopt;
+            }
+            PushParts(parts, target);
+            if (parts.empty()) return place;  // the link names its own folder
+            continue;
+        }
+        if (last) {
+            place.name = std::move(part);
+            place.path /= place.name;
+            return place;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            errno = ENOTDIR;
+            return std::nullopt;
+        }
+        place.folder = std::move(entry);
+        if (part == ".." && place.path.has_filename() && place.path.filename() != "..")
+            place.path = place.path.parent_path();
+        else
+            place.path /= part;
+    }
+    return place;
+}
+
+// The name of a place, for the *at calls: the folder itself when it has none.
+const char* NameIn(const Place& place) { return place.name.empty() ? "." : place.name.c_str(); }
+
+// The folder the path names, opened for the given use.
+Fd OpenFolder(const FilePath& path, int flags) {
+    const std::optional<Place> place = Reach(path);
+    if (!place) return Fd();
+    return Fd(::openat(place->folder.get(), NameIn(*place), flags | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
 // A regular file opened without blocking on a pipe or a device that stands
 // under its name: the open file and its size, or why not.
 struct RegularFile {
@@ -100,8 +229,8 @@ struct RegularFile {
     FileStatus status = FileStatus::Failed;
 };
 
-RegularFile OpenRegularFile(const FilePath& path, int access) {
-    RegularFile file{Fd(::open(path.c_str(), access | O_CLOEXEC | O_NONBLOCK))};
+RegularFile OpenRegularFile(const Place& place, int access) {
+    RegularFile file{Fd(::openat(place.folder.get(), NameIn(place), access | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK))};
     if (!file.fd.valid()) {
         file.status = StatusOf(errno);
         return file;
@@ -112,6 +241,14 @@ RegularFile OpenRegularFile(const FilePath& path, int access) {
     file.status = FileStatus::Done;
     return file;
 }
+
+RegularFile OpenRegularFile(const FilePath& path, int access) {
+    const std::optional<Place> place = Reach(path);
+    if (!place) return RegularFile{Fd(), 0, StatusOf(errno)};
+    return OpenRegularFile(*place, access);
+}
+
+// ---- Writing ---------------------------------------------------------------
 
 // Back to the old length after a failed write; if even that fails there is
 // nothing left to try.
@@ -155,22 +292,37 @@ mode_t NewFileMode() {
 }
 
 // Every file a save or a copy writes before it takes the target's name is
-// ".name.new<pid>-...", so that what a killed process left can be told from
-// what a living one is still writing.
-std::string WorkNamePrefix(const FilePath& target) { return "." + target.filename().string() + ".new"; }
+// ".name.new<pid>-<random>", so that what a killed process left can be told
+// from what a living one is still writing, and so that nobody can know the
+// name beforehand and put something in its way.
+std::string WorkNamePrefix(std::string_view target) { return "." + std::string(target) + ".new"; }
 
-std::string WorkName(const FilePath& folder, const FilePath& target, std::string_view tail) {
-    return (folder / (WorkNamePrefix(target) + std::to_string(::getpid()) + "-")).string() + std::string(tail);
+std::string WorkName(std::string_view target) {
+    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    static std::random_device device;  // the system's unpredictable source
+    std::string tail(12, '0');
+    for (char& c : tail) c = kDigits[device() % 36];
+    return WorkNamePrefix(target) + std::to_string(::getpid()) + "-" + tail;
 }
+
+// How often a fresh work name is tried when one is taken: with names nobody
+// can guess, a second try is already a rarity.
+constexpr int kWorkNameTries = 100;
 
 // Removes the work files of earlier saves of the target whose process is
 // gone (killed between naming its file and the rename). A process that
 // still runs, or one we may not ask about, keeps its file.
-void SweepLeftWorkFiles(const FilePath& folder, const FilePath& target) {
-    const std::string prefix = WorkNamePrefix(target);
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+void SweepLeftWorkFiles(const Place& place) {
+    const std::string prefix = WorkNamePrefix(place.name);
+    const int listing = ::openat(place.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return;
+    DIR* dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return;
+    }
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
         if (name.compare(0, prefix.size(), prefix) != 0) continue;
         const std::size_t dash = name.find('-', prefix.size());
         if (dash == std::string::npos || dash == prefix.size() || dash - prefix.size() > 9) continue;
@@ -180,24 +332,78 @@ void SweepLeftWorkFiles(const FilePath& folder, const FilePath& target) {
         if (pid <= 0 || pid == ::getpid()) continue;
         if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
         struct stat st {};
-        if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(it->path().c_str());
+        if (::fstatat(place.folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(place.folder.get(), name.c_str(), 0);
     }
+    ::closedir(dir);
+}
+
+// The answers of a file system that has no nameless files.
+bool NoNamelessFiles(int err) {
+    return err == EOPNOTSUPP || err == EISDIR || err == EINVAL || err == ENOSYS || err == EPERM;
 }
 
 // A new file in the folder for what will become the target: nameless where
-// the file system has nameless files (O_TMPFILE, Linux), else a hidden one
-// whose name goes to temp (left empty for a nameless one). Invalid, with
-// errno set, when the folder takes neither.
-Fd NewFileFor(const FilePath& folder, const FilePath& target, std::string& temp) {
+// the file system has nameless files (O_TMPFILE, Linux), else one under a
+// work name, which goes to temp (left empty for a nameless one). Invalid,
+// with errno set, when the folder takes neither.
+Fd NewFileFor(const Place& place, std::string& temp) {
     temp.clear();
-    Fd fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    if (fd.valid() || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
-    temp = WorkName(folder, target, "XXXXXX");
-    return Fd(::mkostemp(temp.data(), O_CLOEXEC));
+    Fd fd(::openat(place.folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (fd.valid() || !NoNamelessFiles(errno)) return fd;
+    for (int i = 0; i < kWorkNameTries; ++i) {
+        std::string name = WorkName(place.name);
+        fd = Fd(::openat(place.folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (fd.valid()) {
+            temp = std::move(name);
+            return fd;
+        }
+        if (errno != EEXIST) return fd;
+    }
+    return fd;
 }
 
-FileStatus RewriteInPlace(const FilePath& path, std::string_view bytes) {
-    RegularFile file = OpenRegularFile(path, O_RDWR);
+// Gives a nameless file a work name in its folder, for the moment of a
+// rename. False, with errno set, when no name could be had.
+bool NameWorkFile(const Fd& fd, const Place& place, std::string& temp) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
+    for (int i = 0; i < kWorkNameTries; ++i) {
+        temp = WorkName(place.name);
+        if (::linkat(AT_FDCWD, self.c_str(), place.folder.get(), temp.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (errno != EEXIST) break;
+    }
+    temp.clear();
+    return false;
+}
+
+// Puts the work file under the name only where nothing stands there yet.
+// renameat2 does it in one step; a file system without RENAME_NOREPLACE
+// (FUSE file systems such as bindfs, some network homes) gets a hard link,
+// which never replaces either, and the work name is removed after it. Where
+// even links are refused, the name is first claimed empty (O_EXCL) and the
+// work file renamed over the claim, which is ours. EEXIST: someone was first.
+int PutUnderNewName(const Place& place, const std::string& temp) {
+    const int dir = place.folder.get();
+    const char* name = place.name.c_str();
+    if (::renameat2(dir, temp.c_str(), dir, name, RENAME_NOREPLACE) == 0) return 0;
+    const auto unsupported = [](int err) { return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == EPERM; };
+    if (!unsupported(errno)) return errno;
+    if (::linkat(dir, temp.c_str(), dir, name, 0) == 0) {
+        ::unlinkat(dir, temp.c_str(), 0);
+        return 0;
+    }
+    if (!unsupported(errno)) return errno;
+    const int claim = ::openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (claim < 0) return errno;
+    ::close(claim);
+    if (::renameat(dir, temp.c_str(), dir, name) == 0) return 0;
+    const int err = errno;
+    ::unlinkat(dir, name, 0);
+    return err;
+}
+
+FileStatus RewriteInPlace(const Place& place, std::string_view bytes) {
+    RegularFile file = OpenRegularFile(place, O_RDWR);
     if (file.status != FileStatus::Done) return file.status;
     Fd& fd = file.fd;
     const off_t oldSize = file.size;
@@ -218,6 +424,11 @@ FileStatus RewriteInPlace(const FilePath& path, std::string_view bytes) {
 }
 
 }  // namespace
+
+FilePath ResolveLinks(const FilePath& path) {
+    const std::optional<Place> place = Reach(path);
+    return place ? place->path : path;
+}
 
 FileStatus ReadFileBlocks(const FilePath& path, const std::function<void(std::string_view)>& block) {
     RegularFile file = OpenRegularFile(path, O_RDONLY);
@@ -268,70 +479,66 @@ std::optional<char> LastByte(const FilePath& path) {
 }
 
 FileStatus ReplaceFileContent(const FilePath& path, std::string_view bytes) {
+    const std::optional<Place> place = Reach(path);
+    if (!place) return StatusOf(errno);
+    if (place->name.empty()) return FileStatus::Failed;
+    const int dir = place->folder.get();
+    const char* name = place->name.c_str();
     struct stat target {};
-    const bool exists = ::stat(path.c_str(), &target) == 0;
+    const bool exists = ::fstatat(dir, name, &target, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists && !S_ISREG(target.st_mode)) return FileStatus::Failed;
     // A file its owner made read-only is not ours to replace.
-    if (exists && ::access(path.c_str(), W_OK) != 0) return StatusOf(errno);
+    if (exists && ::faccessat(dir, name, W_OK, 0) != 0) return StatusOf(errno);
 
-    const FilePath folder = FolderOf(path);
     const mode_t mode = exists ? (target.st_mode & 07777) : NewFileMode();
     // A nameless file first: a save cut short by a crash leaves nothing behind.
     std::string temp;
-    Fd fd = NewFileFor(folder, path, temp);
+    Fd fd = NewFileFor(*place, temp);
     if (!fd.valid()) {
         // A folder we may not add to, with a file we may write: rewrite it in place.
-        if (exists && (errno == EACCES || errno == EPERM)) return RewriteInPlace(path, bytes);
+        if (exists && (errno == EACCES || errno == EPERM)) return RewriteInPlace(*place, bytes);
         return StatusOf(errno);
     }
-    const bool nameless = temp.empty();
-    bool named = !nameless;
     auto fail = [&](FileStatus s) {
-        if (named) ::unlink(temp.c_str());
+        if (!temp.empty()) ::unlinkat(dir, temp.c_str(), 0);
         return s;
     };
     (void)::fchmod(fd.get(), mode);
     if (const FileStatus s = WriteAll(fd.get(), bytes, 0); s != FileStatus::Done) return fail(s);
     if (const FileStatus s = Sync(fd.get()); s != FileStatus::Done) return fail(s);
-    if (nameless) {
-        // Only a whole file gets a name, and only for the moment of the rename.
-        const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
-        for (int n = 0;; ++n) {
-            temp = WorkName(folder, path, "n" + std::to_string(n));
-            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
-            if (errno != EEXIST || n > 100) return StatusOf(errno);
-        }
-        named = true;
-    }
+    // Only a whole file gets a name, and only for the moment of the rename.
+    if (temp.empty() && !NameWorkFile(fd, *place, temp)) return StatusOf(errno);
     if (!fd.Close()) return fail(StatusOf(errno));
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
+    if (::renameat(dir, temp.c_str(), dir, name) != 0) {
         const int renameError = errno;
         fail(FileStatus::Failed);
         // A folder that lets us add a file but not replace this one (a
         // sticky folder shared with the file's owner): the file itself may
         // still be ours to write.
-        if (exists && (renameError == EPERM || renameError == EACCES)) return RewriteInPlace(path, bytes);
+        if (exists && (renameError == EPERM || renameError == EACCES)) return RewriteInPlace(*place, bytes);
         return StatusOf(renameError);
     }
-    SweepLeftWorkFiles(folder, path);
+    SweepLeftWorkFiles(*place);
     return FileStatus::Done;
 }
 
 // Linux: O_TMPFILE and /proc/self/fd give the copy its name only when it is
-// whole; renameat2 with RENAME_NOREPLACE where the file system has no
-// nameless files.
+// whole; where the file system has no nameless files, a work file that is
+// put under the name without replacing anything.
 FileStatus CopyToNewFile(const FilePath& from, const FilePath& to) {
     RegularFile source = OpenRegularFile(from, O_RDONLY);
     if (source.status != FileStatus::Done) return source.status;
     const Fd& in = source.fd;
 
-    const FilePath folder = FolderOf(to);
+    const std::optional<Place> place = Reach(to);
+    if (!place) return StatusOf(errno);
+    if (place->name.empty()) return FileStatus::Failed;
     std::string temp;
-    Fd out = NewFileFor(folder, to, temp);
+    Fd out = NewFileFor(*place, temp);
     if (!out.valid()) return StatusOf(errno);
     const bool nameless = temp.empty();
     auto fail = [&](FileStatus s) {
-        if (!nameless) ::unlink(temp.c_str());
+        if (!nameless) ::unlinkat(place->folder.get(), temp.c_str(), 0);
         return s;
     };
     (void)::fchmod(out.get(), NewFileMode());
@@ -352,11 +559,12 @@ FileStatus CopyToNewFile(const FilePath& from, const FilePath& to) {
     if (nameless) {
         // linkat never replaces: EEXIST when something stands there.
         const std::string self = "/proc/self/fd/" + std::to_string(out.get());
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0) return StatusOf(errno);
+        if (::linkat(AT_FDCWD, self.c_str(), place->folder.get(), place->name.c_str(), AT_SYMLINK_FOLLOW) != 0)
+            return StatusOf(errno);
         return out.Close() ? FileStatus::Done : StatusOf(errno);
     }
     if (!out.Close()) return fail(StatusOf(errno));
-    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) return fail(StatusOf(errno));
+    if (const int err = PutUnderNewName(*place, temp); err != 0) return fail(StatusOf(err));
     return FileStatus::Done;
 }
 
@@ -376,8 +584,11 @@ FileStatus AppendToFile(const FilePath& path, std::string_view bytes) {
 }
 
 bool CreateEmptyFile(const FilePath& path) {
+    const std::optional<Place> place = Reach(path);
+    if (!place || place->name.empty()) return false;
     // O_EXCL: a link under the name, even a dangling one, is never followed.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd =
+        ::openat(place->folder.get(), place->name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     ::close(fd);
     return true;
@@ -386,9 +597,11 @@ bool CreateEmptyFile(const FilePath& path) {
 // Asks with the very call a save makes its new file with: a nameless file
 // leaves nothing to see, and nothing behind when the program is killed.
 bool FolderTakesNewFiles(const FilePath& folder) {
+    Place place{OpenFolder(detail::OrCurrent(folder), O_PATH), "kvadriks-probe", {}};
+    if (!place.folder.valid()) return false;
     std::string temp;
-    const Fd fd = NewFileFor(detail::OrCurrent(folder), FilePath("kvadriks-probe"), temp);
-    if (!temp.empty()) ::unlink(temp.c_str());
+    const Fd fd = NewFileFor(place, temp);
+    if (!temp.empty()) ::unlinkat(place.folder.get(), temp.c_str(), 0);
     return fd.valid();
 }
 
@@ -400,7 +613,7 @@ bool FileReadable(const FilePath& path) { return OpenRegularFile(path, O_RDONLY)
 // or a dead process could leave in the way.
 struct FolderLock::Impl {
     explicit Impl(const FilePath& folder)
-        : fd(::open(detail::OrCurrent(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+        : fd(OpenFolder(detail::OrCurrent(folder), O_RDONLY)) {}
     ~Impl() {
         if (held) ::flock(fd.get(), LOCK_UN);
     }

@@ -25,6 +25,15 @@ std::uint32_t detail::AttributesOf(const fs::directory_entry& entry, const Text&
     return attrs == INVALID_FILE_ATTRIBUTES ? kAttrReparsePoint : attrs;
 }
 
+// A link on Windows is the user's own making (making one takes a privilege
+// an ordinary account lacks), and is followed.
+FilePath ResolveLinks(const FilePath& path) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+    FilePath target = fs::canonical(path, ec);
+    return ec ? path : target;
+}
+
 FilePath ProgramFile() {
     std::wstring buffer(32768, L'\0');
     const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));

@@ -269,13 +269,17 @@ bool Reader::Settings(std::string_view line) {
 }
 
 void Reader::NameLine(std::string_view name, std::string_view stamp) {
-    const Day day = DayOfStamp(stamp);
+    current_ = kNobody;
+    tally_ = nullptr;
+    if (only_ && name != *only_) {
+        untallied_ = Untallied::NotAskedFor;
+        return;
+    }
     auto found = byName_.find(Text(name));
     if (found == byName_.end()) {
         if (record_.players.size() >= kMaxPlayers) {
-            ++record_.namesBeyondLimit;
-            current_ = kNobody;
-            tally_ = nullptr;
+            ++record_.runsBeyondLimit;
+            untallied_ = Untallied::BeyondLimit;
             return;
         }
         found = byName_.emplace(Text(name), record_.players.size()).first;
@@ -284,6 +288,7 @@ void Reader::NameLine(std::string_view name, std::string_view stamp) {
     current_ = found->second;
     Player& player = record_.players[current_];
     ++player.runs;
+    const Day day = DayOfStamp(stamp);
     const bool sameDay =
         grouping_ == Grouping::ByDay && !player.rows.empty() && day != 0 && player.rows.back().lastDay == day;
     if (sameDay)
@@ -325,7 +330,10 @@ void Reader::JoinRows() {
 
 void Reader::Game(bool won, bool withMargin, std::int64_t margin) {
     if (!tally_) {
-        ++record_.withoutName;
+        if (untallied_ == Untallied::BeforeAnyName)
+            ++record_.withoutName;
+        else if (untallied_ == Untallied::BeyondLimit)
+            ++record_.gamesBeyondLimit;
         return;
     }
     Tally& t = *tally_;
@@ -366,10 +374,10 @@ void Reader::Unreadable() {
     if (tally_) ++tally_->unreadable;
 }
 
-std::optional<Record> ReadRecord(const platform::FilePath& path, Grouping grouping) {
+std::optional<Record> ReadRecord(const platform::FilePath& path, Grouping grouping, const std::optional<Text>& only) {
     std::optional<Reader> reader;
     const platform::FileStatus status = platform::RetryFileCall([&] {
-        reader.emplace(grouping);
+        reader.emplace(grouping, only);
         return platform::StreamFileBlocks(path, [&](std::string_view block) { reader->Feed(block); });
     });
     if (status != platform::FileStatus::Done) return std::nullopt;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/cp1251.h"
@@ -75,10 +76,13 @@ struct Player {
 struct Record {
     std::vector<Player> players;  // in the order their names first appear
     std::uint64_t lines = 0;
-    std::uint64_t unreadable = 0;        // lines that are none of the history's lines
-    std::uint64_t withoutName = 0;       // results before the first name line
-    std::uint64_t namesBeyondLimit = 0;  // runs of names past kMaxPlayers, left out with their results
-    std::optional<std::size_t> latest;   // the player of the last name line
+    std::uint64_t unreadable = 0;   // lines that are none of the history's lines
+    std::uint64_t withoutName = 0;  // results before the first name line
+    // Players whose names first appear when kMaxPlayers are kept are left
+    // out with their games; their names are not kept, so what is told is
+    // how many runs and games went with them.
+    std::uint64_t runsBeyondLimit = 0, gamesBeyondLimit = 0;
+    std::optional<std::size_t> latest;  // the player of the last name line
 
     const Player* Find(std::string_view name) const;
 };
@@ -88,13 +92,16 @@ inline constexpr std::int32_t kDefaultCount = kCountSetting.byDefault, kDefaultM
                               kDefaultGapMs = kGapSetting.byDefault;
 // Bounds that keep the memory small whatever the file holds.
 inline constexpr std::size_t kMaxLine = 4096;     // a longer line is unreadable
-inline constexpr std::size_t kMaxPlayers = 4096;  // more names than this are left out
+inline constexpr std::size_t kMaxPlayers = 4096;  // more names than this are left out of a whole record
 inline constexpr std::size_t kMaxRows = 1 << 16;  // beyond this, neighbouring rows are joined
 
-// Reads the history a block at a time, in one pass.
+// Reads the history a block at a time, in one pass. Told one player, it
+// keeps that player alone and reads past everybody else's runs, so the
+// player is found wherever the name first stands, however many came before.
 class Reader {
 public:
-    explicit Reader(Grouping grouping = Grouping::ByDay) : grouping_(grouping) {}
+    explicit Reader(Grouping grouping = Grouping::ByDay, std::optional<Text> only = std::nullopt)
+        : grouping_(grouping), only_(std::move(only)) {}
     void Feed(std::string_view bytes);
     // The last line, when the file does not end in a line break.
     Record Finish();
@@ -112,12 +119,16 @@ private:
     void JoinRows();
 
     Grouping grouping_;
+    std::optional<Text> only_;
     Record record_;
     std::unordered_map<Text, std::size_t> byName_;
     static constexpr std::size_t kNobody = static_cast<std::size_t>(-1);
     std::size_t current_ = kNobody;  // the player whose run this is
     std::size_t rows_ = 0;           // in all players
-    Tally* tally_ = nullptr;         // the current row's, none before the first name
+    Tally* tally_ = nullptr;         // the current row's, none in a run that is not kept
+    // Whose games a run that is not kept holds, which decides where they count.
+    enum class Untallied { BeforeAnyName, BeyondLimit, NotAskedFor };
+    Untallied untallied_ = Untallied::BeforeAnyName;
     // Which settings the current row has taken into its spans.
     static constexpr std::uint32_t kNoSettings = static_cast<std::uint32_t>(-1);
     std::uint32_t settingsVersion_ = 0, rowSettings_ = kNoSettings;
@@ -127,8 +138,10 @@ private:
     bool tooLong_ = false;  // the pending line is past kMaxLine and will be unreadable
 };
 
-// The record of the history at the path. Nothing when it cannot be read.
-std::optional<Record> ReadRecord(const platform::FilePath& path, Grouping grouping);
+// The record of the history at the path, of every player or of the one
+// named. Nothing when it cannot be read.
+std::optional<Record> ReadRecord(const platform::FilePath& path, Grouping grouping,
+                                 const std::optional<Text>& only = std::nullopt);
 
 // "12.03.2024 10:15:00" (any one character between the time's fields, as
 // the regional settings had it) → 20240312; 0 when it is no such stamp.

@@ -48,6 +48,14 @@ Text CsvField(std::string_view s) {
     return quoted + "\"";
 }
 
+// A text cell. One that begins as a formula does (=, +, -, @, a tab or a
+// CR) gets a ' in front, which a spreadsheet takes as "this is text".
+Text CsvText(std::string_view s) {
+    constexpr std::string_view kFormulaLeads = "=+-@\t\r";
+    if (!s.empty() && kFormulaLeads.find(s.front()) != std::string_view::npos) return CsvField("'" + Text(s));
+    return CsvField(s);
+}
+
 Text CsvNumber(double v) { return Printed("%.6g", v); }
 
 Text CsvSpan(const Span& s, bool high) {
@@ -65,7 +73,7 @@ std::vector<const Player*> Chosen(const Record& record, const Text* player) {
 Text CsvLine(std::string_view name, std::string_view kind, const Row& row) {
     const Tally& t = row.tally;
     const chance::Figures f = chance::FiguresOf(t.games, t.wins, t.chanceSum);
-    Text line = CsvField(name) + ',' + Text(kind) + ',' + IsoDay(row.firstDay) + ',' + IsoDay(row.lastDay) + ',' +
+    Text line = CsvText(name) + ',' + Text(kind) + ',' + IsoDay(row.firstDay) + ',' + IsoDay(row.lastDay) + ',' +
                 std::to_string(row.firstRun) + ',' + std::to_string(row.lastRun) + ',' + std::to_string(t.games) + ',' +
                 std::to_string(t.wins);
     if (t.games > 0)
@@ -73,7 +81,7 @@ Text CsvLine(std::string_view name, std::string_view kind, const Row& row) {
                 CsvNumber(f.interval.high) + ',' + CsvNumber(f.pBetter) + ',' + CsvNumber(f.pWorse);
     else
         line += ",,,,,,";
-    line += ',' + CsvField(VerdictText(f.verdict));
+    line += ',' + CsvText(VerdictText(f.verdict));
     for (const Span* s : {&t.count, &t.minShowMs, &t.gapMs}) line += ',' + CsvSpan(*s, false) + ',' + CsvSpan(*s, true);
     line += ',' + std::to_string(t.margins) + ',';
     if (t.margins > 0)
@@ -85,6 +93,32 @@ Text CsvLine(std::string_view name, std::string_view kind, const Row& row) {
 }
 
 }  // namespace
+
+Text ShownName(std::string_view name) {
+    constexpr char kHex[] = "0123456789ABCDEF";
+    Text shown;
+    shown.reserve(name.size());
+    for (const char c : name) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F || b == 0x98) {
+            shown += "\\x";
+            shown += kHex[b >> 4];
+            shown += kHex[b & 15];
+        } else if (c == '\\') {
+            shown += "\\\\";
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+Text BeyondLimitText(const Record& record) {
+    constexpr std::string_view kLead = "Игроки сверх первых "_w, kLeftOut = " не учтены: их запусков "_w,
+                               kGames = ", игр "_w;
+    return Text(kLead) + std::to_string(kMaxPlayers) + Text(kLeftOut) + std::to_string(record.runsBeyondLimit) +
+           Text(kGames) + std::to_string(record.gamesBeyondLimit);
+}
 
 Text VerdictText(chance::Verdict verdict) {
     switch (verdict) {
@@ -150,14 +184,12 @@ Text PlainReport(const Record& record, Grouping grouping, const Text* player) {
     const std::vector<const Player*> players = Chosen(record, player);
     Text out;
     if (players.empty()) out += Text("В истории нет ни одного игрока."_w) + "\n";
-    for (const Player* p : players) out += p->name + ": " + TotalsText(p->total) + "\n";
+    for (const Player* p : players) out += ShownName(p->name) + ": " + TotalsText(p->total) + "\n";
     if (record.unreadable > 0)
         out += Text("Строк, которые не удалось прочитать: "_w) + std::to_string(record.unreadable) + "\n";
     if (record.withoutName > 0)
         out += Text("Результатов до первого имени игрока (не учтены): "_w) + std::to_string(record.withoutName) + "\n";
-    if (record.namesBeyondLimit > 0)
-        out +=
-            Text("Запусков под именами сверх 4096-го (не учтены): "_w) + std::to_string(record.namesBeyondLimit) + "\n";
+    if (record.runsBeyondLimit > 0) out += BeyondLimitText(record) + "\n";
 
     constexpr std::string_view kByDay = ", по дням:"_w, kByRun = ", по запускам:"_w;
     constexpr std::string_view kDayHead = "день"_w, kRunHead = "запуск (день)"_w;
@@ -167,7 +199,7 @@ Text PlainReport(const Record& record, Grouping grouping, const Text* player) {
     for (const Player* p : players) {
         std::size_t first = grouping == Grouping::ByDay ? 12 : 8;
         for (const Row& row : p->rows) first = std::max(first, RowLabel(row, grouping).size());
-        out += "\n" + p->name + Text(grouping == Grouping::ByDay ? kByDay : kByRun) + "\n";
+        out += "\n" + ShownName(p->name) + Text(grouping == Grouping::ByDay ? kByDay : kByRun) + "\n";
         out += "  " + Padded(grouping == Grouping::ByDay ? kDayHead : kRunHead, first, false);
         for (std::size_t i = 0; i < 8; ++i) out += Padded(columns[i], widths[i], true);
         out += "  " + Text(columns[8]) + "\n";

@@ -10,6 +10,14 @@
 
 namespace record {
 
+// A player's name as the terminal and the window show it. The bytes a
+// terminal would obey rather than show (0x00–0x1F and 0x7F, and 0x98, which
+// has no letter and would reach the terminal as a C1 control) are spelled
+// "\x1B"; a backslash is doubled, so that no two names look alike.
+Text ShownName(std::string_view name);
+// "Игроки сверх первых 4096 не учтены: их запусков 2, игр 17"
+Text BeyondLimitText(const Record& record);
+
 Text VerdictText(chance::Verdict verdict);
 Text DayText(Day day);                             // "12.03.2024", "?" when unknown
 Text RowLabel(const Row& row, Grouping grouping);  // "12.03.2024", "3 (12.03.2024)", joined "3–4 (…)"
@@ -23,7 +31,9 @@ Text MarginText(const Tally& tally);               // the mean margin in whole m
 Text TotalsText(const Tally& tally);
 
 // Every player's totals, one line each, then each player's rows. With a
-// name, that player alone. Windows-1251, lines ended by "\n".
+// name, that player alone. Windows-1251, lines ended by "\n". The text
+// shows names as ShownName spells them; CSV keeps their bytes, with a ' before
+// one that a spreadsheet would compute as a formula.
 Text PlainReport(const Record& record, Grouping grouping, const Text* player = nullptr);
 Text CsvReport(const Record& record, Grouping grouping, const Text* player = nullptr);
 

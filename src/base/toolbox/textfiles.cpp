@@ -80,10 +80,10 @@ bool Replace(const FilePath& target, std::string_view bytes) {
 // The line at the end of the file, in place: for a file too large to hold,
 // or one that cannot be copied whole. A break goes first when its last line
 // has none; a failure cuts the file back to its old length.
-void AppendAtTheEnd(const FilePath& file, Text added) {
+bool AppendAtTheEnd(const FilePath& file, Text added) {
     const std::optional<char> last = platform::LastByte(file);
     if (last && *last != '\n' && *last != '\r') added.insert(0, kCrLf);
-    platform::RetryFileCall([&] { return platform::AppendToFile(file, added); });
+    return platform::RetryFileCall([&] { return platform::AppendToFile(file, added); }) == FileStatus::Done;
 }
 
 }  // namespace
@@ -136,23 +136,21 @@ bool CopyToNewFile(const FilePath& from, const FilePath& to) {
     return platform::RetryFileCall([&] { return platform::CopyToNewFile(from, to); }) == FileStatus::Done;
 }
 
-bool AppendLineUnlessBusy(const FilePath& path, std::string_view line, int waitMs) {
+Appended AppendLineUnlessBusy(const FilePath& path, std::string_view line, int waitMs) {
     const std::optional<FilePath> found = EnsureFile(path);
-    if (!found) return true;  // nothing that can hold lines stands there
+    if (!found) return Appended::Failed;  // nothing that can hold lines stands there
     const FilePath file = platform::ResolveLinks(*found);
 
     platform::FolderLock lock(platform::FolderOf(file));
-    if (lock.Acquire(waitMs) == platform::FolderLock::State::Busy) return false;
+    if (lock.Acquire(waitMs) == platform::FolderLock::State::Busy) return Appended::Busy;
 
     Text added = Text(line) + Text(kCrLf);
     CutAtNul(added);
-    if (platform::FileSize(file).value_or(0) > platform::kMaxWholeFile) {
-        AppendAtTheEnd(file, std::move(added));
-        return true;
-    }
+    const auto written = [](bool done) { return done ? Appended::Yes : Appended::Failed; };
+    if (platform::FileSize(file).value_or(0) > platform::kMaxWholeFile) return written(AppendAtTheEnd(file, std::move(added)));
 
     std::optional<Text> bytes = ReadFile(file, true);
-    if (!bytes) return true;  // could not read it: a rewrite would lose it
+    if (!bytes) return Appended::Failed;  // could not read it: a rewrite would lose it
 
     Text content;
     if (IsNormalListText(*bytes)) {
@@ -168,8 +166,10 @@ bool AppendLineUnlessBusy(const FilePath& path, std::string_view line, int waitM
     // A new copy needs room for the whole history. Where the disk has less,
     // or anything else stops the copy, the line still goes at the end in
     // place, its room reserved first: a line that fits is never dropped.
-    if (!Replace(file, content)) AppendAtTheEnd(file, std::move(added));
-    return true;
+    if (Replace(file, content)) return Appended::Yes;
+    return written(AppendAtTheEnd(file, std::move(added)));
 }
 
-void AppendLine(const FilePath& path, std::string_view line) { AppendLineUnlessBusy(path, line, -1); }
+bool AppendLine(const FilePath& path, std::string_view line) {
+    return AppendLineUnlessBusy(path, line, -1) == Appended::Yes;
+}

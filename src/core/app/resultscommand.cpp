@@ -32,9 +32,12 @@ int PrintResults(const ResultsRequest& request) {
         request.history.empty() ? HistoryToRead() : request.history;
     if (path.empty()) return Fail(cp1251::ToQString(kNoHistory));
     const record::Grouping grouping = request.byRun ? record::Grouping::ByRun : record::Grouping::ByDay;
-    const std::optional<record::Record> read = record::ReadRecord(path, grouping);
-    if (!read) return Fail(cp1251::ToQString(kUnreadable) + Shown(path));
     const Text player = cp1251::FromQString(request.player);
+    // The reader is told the player asked for, so that the limit on the
+    // players a whole record keeps never hides one.
+    const std::optional<record::Record> read =
+        record::ReadRecord(path, grouping, request.onePlayer ? std::optional<Text>(player) : std::nullopt);
+    if (!read) return Fail(cp1251::ToQString(kUnreadable) + Shown(path));
     if (request.onePlayer && !read->Find(player)) return Fail(cp1251::ToQString(kNoPlayer).arg(request.player));
     const Text* only = request.onePlayer ? &player : nullptr;
     const Text report =

@@ -36,8 +36,14 @@ void SettingsStore::Load(const FilePath& folder) {
     const bool read = LoadLines(SettingsLines, SettingsPath);
     RebuildSettingsLines(SettingsLines);
     // What could not be read may still be the player's: it is not written over.
-    if (read || !found) SaveLines(SettingsLines, SettingsPath);
+    if (read || !found) Save(SettingsLines);
     TakeValues();
+}
+
+bool SettingsStore::Save(const LineList& lines) {
+    if (SaveLines(lines, SettingsPath)) return true;
+    if (faults_) faults_->Failed(WriteFaults::Kind::Settings, SettingsPath);
+    return false;
 }
 
 void SettingsStore::Load(const FilesPlace& place) {
@@ -58,16 +64,21 @@ void SettingsStore::TakeValues() {
     Values.GapMs = StoredValue(SettingsLines, kGapSetting);
 }
 
-void SettingsStore::Apply(const std::array<Text, 3>& typed) {
+bool SettingsStore::Apply(const std::array<Text, 3>& typed) {
     // All three convert before anything changes.
     const std::int64_t count = ParseIntLoose(typed[0]);
     const std::int64_t minShow = ParseIntLoose(typed[1]);
     const std::int64_t gap = ParseIntLoose(typed[2]);
-    Values = {Clamp(count, kCountSetting.dialog), Clamp(minShow, kMinShowSetting.dialog), Clamp(gap, kGapSetting.dialog)};
+    const Settings values{Clamp(count, kCountSetting.dialog), Clamp(minShow, kMinShowSetting.dialog),
+                          Clamp(gap, kGapSetting.dialog)};
 
-    WriteKey(SettingsLines, kCountSetting.key, std::to_string(Values.SquareCount));
-    WriteKey(SettingsLines, kMinShowSetting.key, std::to_string(Values.MinShowMs));
-    WriteKey(SettingsLines, kGapSetting.key, std::to_string(Values.GapMs));
-    if (!SettingsPath.empty()) SaveLines(SettingsLines, SettingsPath);
+    LineList lines = SettingsLines;
+    WriteKey(lines, kCountSetting.key, std::to_string(values.SquareCount));
+    WriteKey(lines, kMinShowSetting.key, std::to_string(values.MinShowMs));
+    WriteKey(lines, kGapSetting.key, std::to_string(values.GapMs));
+    if (!SettingsPath.empty() && !Save(lines)) return false;
+    Values = values;
+    SettingsLines = std::move(lines);
     history_.Add(SettingsLine(Values.SquareCount, Values.MinShowMs, Values.GapMs));
+    return true;
 }

@@ -9,10 +9,12 @@
 #include "toolbox/historylog.h"
 #include "settings/settings.h"
 #include "toolbox/linelist.h"
+#include "toolbox/writefaults.h"
 
 class SettingsStore {
 public:
-    explicit SettingsStore(HistoryLog& history) : history_(history) {}
+    // A failed save is told to faults, when given.
+    explicit SettingsStore(HistoryLog& history, WriteFaults* faults = nullptr) : history_(history), faults_(faults) {}
 
     // Reads and rebuilds the settings file and takes the three values as
     // stored; a value the game cannot play takes its default. A settings
@@ -25,8 +27,11 @@ public:
     // Converts the three typed texts, clamps them, keeps them, writes the
     // settings file and logs the change. Throws EConvertError, changing
     // nothing, when a text's digits do not fit in 64 bits. Where nothing is
-    // kept, the values hold for this run only.
-    void Apply(const std::array<Text, 3>& typed);
+    // kept, the values hold for this run only. Where the file cannot be
+    // saved, nothing changes either, nothing is logged (the history counts
+    // the games with the settings they are played with) and the answer is
+    // false.
+    bool Apply(const std::array<Text, 3>& typed);
 
     FilePath SettingsPath;
     LineList SettingsLines;
@@ -34,6 +39,8 @@ public:
 
 private:
     void TakeValues();
+    bool Save(const LineList& lines);
 
     HistoryLog& history_;
+    WriteFaults* faults_;
 };

@@ -38,30 +38,23 @@ bool CopyOnce(const FilePath& from, const FilePath& to, std::string_view name) {
     return CopyToNewFile(*original, to / platform::OsName(name));
 }
 
-// The folder as the player reads it in a warning.
-Text Shown(const FilePath& folder) {
-    const std::u8string utf8 = folder.u8string();
-    return cp1251::FromQString(
-        QString::fromUtf8(reinterpret_cast<const char*>(utf8.data()), static_cast<qsizetype>(utf8.size())));
-}
-
 // Names the folders that were tried: an installed copy never tries its own.
 Text NowhereWarning(const FilePath& programFolder, const FilePath& userFolder, bool installed) {
     constexpr std::string_view kLead = "История игр и параметры не будут сохраняться: "_w;
     Text why;
     if (installed && !userFolder.empty())
-        why = Format("в папку пользователя (%s) нельзя записывать."_w, {Arg(Shown(userFolder))});
+        why = Format("в папку пользователя (%s) нельзя записывать."_w, {Arg(ShownPath(userFolder))});
     else if (installed)
         why = Text("папку пользователя не удалось определить."_w);
     else if (!programFolder.empty() && !userFolder.empty())
         why = Format("в папку программы (%s) и в папку пользователя (%s) нельзя записывать."_w,
-                     {Arg(Shown(programFolder)), Arg(Shown(userFolder))});
+                     {Arg(ShownPath(programFolder)), Arg(ShownPath(userFolder))});
     else if (!userFolder.empty())
         why = Format("папку программы не удалось определить, а в папку пользователя (%s) нельзя записывать."_w,
-                     {Arg(Shown(userFolder))});
+                     {Arg(ShownPath(userFolder))});
     else if (!programFolder.empty())
         why = Format("в папку программы (%s) нельзя записывать, а папку пользователя не удалось определить."_w,
-                     {Arg(Shown(programFolder))});
+                     {Arg(ShownPath(programFolder))});
     else
         why = Text("не удалось определить ни папку программы, ни папку пользователя."_w);
     return Text(kLead) + why;
@@ -70,12 +63,18 @@ Text NowhereWarning(const FilePath& programFolder, const FilePath& userFolder, b
 Text CopyWarning(const FilePath& programFolder, const FilePath& userFolder) {
     return Format("История игр и параметры в этот раз не будут сохраняться: их не удалось перенести из папки "
                   "программы (%s) в папку пользователя (%s). Программа попробует снова при следующем запуске."_w,
-                  {Arg(Shown(programFolder)), Arg(Shown(userFolder))});
+                  {Arg(ShownPath(programFolder)), Arg(ShownPath(userFolder))});
 }
 
 FilePath Known(const FilePath& folder) { return folder.is_absolute() ? folder : FilePath(); }
 
 }  // namespace
+
+Text ShownPath(const FilePath& path) {
+    const std::u8string utf8 = path.u8string();
+    return cp1251::FromQString(
+        QString::fromUtf8(reinterpret_cast<const char*>(utf8.data()), static_cast<qsizetype>(utf8.size())));
+}
 
 Text SettingsFileName() { return Text("Программа.ini"_w); }
 Text HistoryFileName() { return Text("История.txt"_w); }

@@ -49,5 +49,8 @@ platform::FilePath HistoryToRead();
 // kept the one beside the settings played.
 platform::FilePath HistoryToRead(const FilesPlace& place);
 
+// A folder or file as the player reads it in a message, Windows-1251.
+Text ShownPath(const platform::FilePath& path);
+
 Text SettingsFileName();
 Text HistoryFileName();

@@ -1,8 +1,12 @@
 #include "toolbox/historylog.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include "platform/format.h"
+#include "toolbox/filesplace.h"
 
 namespace {
 constexpr int kRetryPeriodMs = 20;
@@ -15,9 +19,7 @@ std::vector<HistoryLog*>& LivingLogs() {
     return *logs;
 }
 
-void FlushLivingLogs() {
-    for (HistoryLog* log : LivingLogs()) log->Flush();
-}
+void FlushLivingLogs();
 }  // namespace
 
 namespace {
@@ -37,7 +39,6 @@ HistoryLog::HistoryLog(const FilesPlace& place) : HistoryLog(HistoryIn(place)) {
 
 HistoryLog::HistoryLog(const FilePath& file) : path_(file) {
     retry_.setSingleShot(true);
-    retry_.setInterval(kRetryPeriodMs);
     QObject::connect(&retry_, &QTimer::timeout, [this] { TryWaiting(kRetryWaitMs); });
     static const bool handlerSet = std::atexit(FlushLivingLogs) == 0;
     (void)handlerSet;
@@ -45,7 +46,7 @@ HistoryLog::HistoryLog(const FilePath& file) : path_(file) {
 }
 
 HistoryLog::~HistoryLog() {
-    Flush();
+    Farewell();
     auto& logs = LivingLogs();
     logs.erase(std::remove(logs.begin(), logs.end(), this), logs.end());
 }
@@ -56,21 +57,45 @@ void HistoryLog::Add(std::string_view line) {
     TryWaiting(kMomentMs);
 }
 
-void HistoryLog::Flush() {
+bool HistoryLog::Flush() {
     retry_.stop();
     while (!waiting_.empty()) {
-        AppendLine(path_, waiting_.front());
+        if (!AppendLine(path_, waiting_.front())) {
+            if (faults_) faults_->Failed(WriteFaults::Kind::History, path_);
+            return false;
+        }
         waiting_.pop_front();
     }
+    return true;
+}
+
+void HistoryLog::Farewell() {
+    if (Flush()) return;
+    std::fprintf(stderr, "kvadriks: %s\n",
+                 TerminalText(Format("Не записаны в историю игр (%s) строки: %d."_w,
+                                     {Arg(ShownPath(path_)), Arg(static_cast<std::int64_t>(waiting_.size()))}))
+                     .c_str());
+    for (const Text& line : waiting_) std::fprintf(stderr, "%s\n", TerminalText(line).c_str());
+    std::fflush(stderr);
+    waiting_.clear();
 }
 
 void HistoryLog::TryWaiting(int waitMs) {
     // Lines go out in order: a later one never passes one that waits.
     while (!waiting_.empty()) {
-        if (!AppendLineUnlessBusy(path_, waiting_.front(), waitMs)) {
-            retry_.start();
+        switch (AppendLineUnlessBusy(path_, waiting_.front(), waitMs)) {
+        case Appended::Yes: waiting_.pop_front(); continue;
+        case Appended::Busy: retry_.start(kRetryPeriodMs); return;
+        case Appended::Failed:
+            if (faults_) faults_->Failed(WriteFaults::Kind::History, path_);
+            retry_.start(kFailedRetryMs);
             return;
         }
-        waiting_.pop_front();
     }
 }
+
+namespace {
+void FlushLivingLogs() {
+    for (HistoryLog* log : LivingLogs()) log->Farewell();
+}
+}  // namespace

@@ -2,7 +2,9 @@
 // order they were made. An append waits a moment for another copy of the
 // program that is busy with the same folder; when that copy takes longer,
 // the line waits here and is tried again from the event loop, so the window
-// never freezes and no line is lost.
+// never freezes and no line is lost. A line that could not be written (a
+// disk that fails, a file that may not be written) waits too, is tried again
+// every so often, and the failure is told.
 #pragma once
 
 #include <QTimer>
@@ -10,6 +12,7 @@
 
 #include "toolbox/filesplace.h"
 #include "toolbox/textfiles.h"
+#include "toolbox/writefaults.h"
 
 class HistoryLog {
 public:
@@ -20,7 +23,9 @@ public:
     explicit HistoryLog(const FilePath& file);
     // Whatever still waits is written before the program goes: when the log
     // is destroyed, and when the program ends by exit() without unwinding
-    // (Qt does so when the display connection breaks).
+    // (Qt does so when the display connection breaks). Lines that even then
+    // cannot be written are printed on standard error, the last place left
+    // to keep them.
     ~HistoryLog();
     HistoryLog(const HistoryLog&) = delete;
     HistoryLog& operator=(const HistoryLog&) = delete;
@@ -28,18 +33,28 @@ public:
     // Empty when nothing is kept.
     const FilePath& Path() const { return path_; }
 
+    // Where a failure to write is told; none by default.
+    void TellFaultsTo(WriteFaults* faults) { faults_ = faults; }
+
     void Add(std::string_view line);
-    // Writes every waiting line, waiting for other copies as long as it takes.
-    void Flush();
+    // Writes every waiting line, waiting for other copies as long as it
+    // takes; a line that cannot be written ends it. False when lines are left.
+    bool Flush();
+    // Flush, and the lines that are left on standard error, as the program
+    // goes.
+    void Farewell();
     std::size_t Waiting() const { return waiting_.size(); }
 
     // How long an append may hold up the window before its line waits.
     static constexpr int kMomentMs = 50;
+    // How often a line that could not be written is tried again.
+    static constexpr int kFailedRetryMs = 1000;
 
 private:
     void TryWaiting(int waitMs);
 
     FilePath path_;
+    WriteFaults* faults_ = nullptr;
     std::deque<Text> waiting_;
     QTimer retry_;
 };

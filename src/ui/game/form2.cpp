@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
+#include <QTimer>
 #include <QWindow>
 #include <cstdio>
 
@@ -36,7 +37,13 @@ QAction* AddItem(QMenu* menu, std::string_view caption, QKeySequence key, std::f
 }  // namespace
 
 TForm2::TForm2(QWidget* parent, const FilesPlace& place)
-    : QMainWindow(parent), history_(place), store_(history_) {
+    : QMainWindow(parent), history_(place), store_(history_, &faults_) {
+    // Told from the event loop, never from inside the write: a failed line
+    // may come in the middle of judging a game, and the game goes on.
+    faults_.Tell = [this](const Text& message) {
+        QTimer::singleShot(0, this, [message] { ShowMessageBox(ApplicationTitle(), message); });
+    };
+    history_.TellFaultsTo(&faults_);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     auto* client = new QWidget(this);

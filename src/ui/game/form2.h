@@ -58,6 +58,7 @@ private:
     void SetLabel3(std::string_view text) override;
     void AppendHistory(std::string_view line) override;
 
+    WriteFaults faults_;  // what could not be written, told once for each kind
     HistoryLog history_;  // the one owner of the history, before the settings that log to it
     SettingsStore store_;
     std::unique_ptr<GameLogic> game_;

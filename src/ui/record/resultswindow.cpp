@@ -69,6 +69,8 @@ ResultsWindow::ResultsWindow(QWidget* parent, platform::FilePath history)
     layout->addLayout(choices);
 
     Totals = new QLabel(this);
+    // A name is never read as markup: "<b>" in a name is four characters.
+    Totals->setTextFormat(Qt::PlainText);
     Totals->setWordWrap(true);
     Totals->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(Totals);
@@ -113,14 +115,18 @@ ResultsWindow::ResultsWindow(QWidget* parent, platform::FilePath history)
 }
 
 void ResultsWindow::Read() {
-    const QString chosen = Players->currentText();
+    const int was = Players->currentIndex();
+    const std::optional<Text> chosen = record_ && was >= 0 && was < static_cast<int>(record_->players.size())
+                                           ? std::optional<Text>(record_->players[static_cast<std::size_t>(was)].name)
+                                           : std::nullopt;
     record_ = history_.empty() ? std::nullopt : record::ReadRecord(history_, grouping_);
     const QSignalBlocker quiet(Players);
     Players->clear();
     if (record_) {
-        for (const record::Player& p : record_->players) Players->addItem(Q(p.name));
+        for (const record::Player& p : record_->players) Players->addItem(Q(record::ShownName(p.name)));
         // The player chosen before, or the one who played last.
-        int index = chosen.isEmpty() ? -1 : Players->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        const record::Player* same = chosen ? record_->Find(*chosen) : nullptr;
+        int index = same ? static_cast<int>(same - record_->players.data()) : -1;
         if (index < 0 && record_->latest) index = static_cast<int>(*record_->latest);
         Players->setCurrentIndex(index);
     }
@@ -139,9 +145,10 @@ void ResultsWindow::ShowPlayer() {
     const int index = Players->currentIndex();
     const record::Player* player =
         index >= 0 && index < static_cast<int>(record_->players.size()) ? &record_->players[index] : nullptr;
-    notes << (player ? Q(player->name + ": " + record::TotalsText(player->total)) : Q(kNoPlayers));
+    notes << (player ? Q(record::ShownName(player->name) + ": " + record::TotalsText(player->total)) : Q(kNoPlayers));
     if (record_->unreadable > 0) notes << Q(kUnreadable).arg(record_->unreadable);
     if (record_->withoutName > 0) notes << Q(kWithoutName).arg(record_->withoutName);
+    if (record_->runsBeyondLimit > 0) notes << Q(record::BeyondLimitText(*record_) + ".");
     Totals->setText(notes.join(u'\n'));
     if (!player) return;
 

@@ -1,0 +1,45 @@
+#include "toolbox/writefaults.h"
+
+#include <cstdio>
+
+#include "platform/format.h"
+#include "toolbox/filesplace.h"
+
+Text WriteFaults::Message(Kind kind, const platform::FilePath& file) {
+    switch (kind) {
+    case Kind::History:
+        return Format("Не удалось записать историю игр в файл %s. Игра продолжается: строки, которые не удалось "
+                      "записать, программа хранит и записывает снова, пока это не получится."_w,
+                      {Arg(ShownPath(file))});
+    case Kind::Settings:
+        return Format("Не удалось сохранить параметры в файл %s. Действуют параметры, сохранённые раньше."_w,
+                      {Arg(ShownPath(file))});
+    }
+    return {};
+}
+
+void WriteFaults::Failed(Kind kind, const platform::FilePath& file) {
+    bool& told = told_[static_cast<std::size_t>(kind)];
+    if (told) return;
+    told = true;
+    const Text message = Message(kind, file);
+    std::fprintf(stderr, "kvadriks: %s\n", TerminalText(message).c_str());
+    std::fflush(stderr);
+    if (Tell) Tell(message);
+}
+
+std::string TerminalText(std::string_view text) {
+    std::string visible;
+    visible.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            visible += escape;
+        } else {
+            visible += c;
+        }
+    }
+    return cp1251::ToUtf8(visible);
+}

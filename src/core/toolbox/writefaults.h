@@ -1,0 +1,32 @@
+// Writes that failed, told to the player: once for each kind in a run, so
+// that a disk that keeps failing gives one box, not one for every line. The
+// game goes on either way; what it could not write stays waiting or is
+// played as it was saved before.
+#pragma once
+
+#include <array>
+#include <functional>
+
+#include "platform/osfiles.h"
+
+class WriteFaults {
+public:
+    enum class Kind { History, Settings };
+
+    // How the player is told (the windows set it); standard error always.
+    std::function<void(const Text& message)> Tell;
+
+    void Failed(Kind kind, const platform::FilePath& file);
+    bool Told(Kind kind) const { return told_[static_cast<std::size_t>(kind)]; }
+
+    // The message for a kind of fault, Windows-1251.
+    static Text Message(Kind kind, const platform::FilePath& file);
+
+private:
+    std::array<bool, 2> told_{};
+};
+
+// Windows-1251 text as it may leave the program for a terminal: UTF-8, a
+// control byte spelled as a visible escape ("\x1B"), so that no name can
+// steer the terminal it is printed on.
+std::string TerminalText(std::string_view text);
