@@ -64,9 +64,11 @@ protected:
         Write("victims\\secret", kSecret);
         ASSERT_EQ(::chown(Os("victims\\secret").c_str(), GetParam().player, GetParam().player), 0);
         fs::permissions(Os("victims\\secret"), fs::perms::owner_read | fs::perms::owner_write);
-        ASSERT_EQ(RunAs(kIntruder, [this] {
-                      return ::symlink(Os("victims\\secret").c_str(), Os("shared").append(GetParam().planted).c_str());
-                  }),
+        ASSERT_EQ(RunAs(kIntruder,
+                        [this] {
+                            return ::symlink(Os("victims\\secret").c_str(),
+                                             Os("shared").append(GetParam().planted).c_str());
+                        }),
                   0);
     }
     static constexpr const char* kSecret = "only the player writes this\n";
@@ -75,21 +77,21 @@ protected:
 int Play(const fs::path& shared, Act act) {
     const fs::path history = shared / platform::OsName("История.txt"_w);
     switch (act) {
-    case Act::Start: {  // the game window's making, then the name line
-        HistoryLog log(FilesPlace{shared, {}, {}});
-        SettingsStore store(log);
-        store.Load(shared);
-        log.Add("Игрок :> 01.01.2027 10:00:00"_w);
-        return 0;
-    }
-    case Act::Apply: {
-        HistoryLog log(history);
-        SettingsStore store(log);
-        store.Load(shared);
-        return store.Apply({"10", "300", "300"}) ? 1 : 0;
-    }
-    case Act::Append: return AppendLine(history, "   Победа!"_w) ? 1 : 0;
-    case Act::Save: return SaveLines({"x"}, shared / platform::OsName("Программа.ini"_w)) ? 1 : 0;
+        case Act::Start: {  // the game window's making, then the name line
+            HistoryLog log(FilesPlace{shared, {}, {}});
+            SettingsStore store(log);
+            store.Load(shared);
+            log.Add("Игрок :> 01.01.2027 10:00:00"_w);
+            return 0;
+        }
+        case Act::Apply: {
+            HistoryLog log(history);
+            SettingsStore store(log);
+            store.Load(shared);
+            return store.Apply({"10", "300", "300"}) ? 1 : 0;
+        }
+        case Act::Append: return AppendLine(history, "   Победа!"_w) ? 1 : 0;
+        case Act::Save: return SaveLines({"x"}, shared / platform::OsName("Программа.ini"_w)) ? 1 : 0;
     }
     return 2;
 }
@@ -156,10 +158,8 @@ TEST_F(OtherHands, APlantedFileBesideTheProgramIsNeitherKeptNorCopied) {
     fs::permissions(Os("shared"), fs::perms::all | fs::perms::sticky_bit);
     Write("secret", "Count=7\r\nthe secret\r\n");
     fs::permissions(Os("secret"), fs::perms::owner_read | fs::perms::owner_write);
-    ASSERT_EQ(RunAs(kIntruder, [this] {
-                  return ::symlink(Os("secret").c_str(), Os("shared\\Программа.ini"_w).c_str());
-              }),
-              0);
+    ASSERT_EQ(
+        RunAs(kIntruder, [this] { return ::symlink(Os("secret").c_str(), Os("shared\\Программа.ini"_w).c_str()); }), 0);
     const FilesPlace place = ChooseFilesPlace(Os("shared"), Os("mine"), false);
     EXPECT_EQ(place.folder, Os("mine"));
     EXPECT_FALSE(fs::exists(Os("mine\\Программа.ini"_w)));
@@ -198,7 +198,8 @@ TEST_F(OtherHands, PlantedWorkNamesDoNotStopASave) {
     ASSERT_EQ(RunAs(kIntruder,
                     [&] {
                         for (int n = 0; n <= 101; ++n) {
-                            const std::string name = ".Программа.ini.new" + std::to_string(player) + "-n" + std::to_string(n);
+                            const std::string name =
+                                ".Программа.ini.new" + std::to_string(player) + "-n" + std::to_string(n);
                             if (::symlink("/nowhere", (Root() / name).c_str()) != 0) return 1;
                         }
                         return 0;

@@ -79,8 +79,6 @@ TEST_F(TextFiles, KilledSavesNeverLeaveAPartialFile) {
         const std::string bytes = Read("grow.txt");
         LineList lines;
         SetListText(lines, bytes);
-        { int n = 0; for ([[maybe_unused]] const auto& e : fs::directory_iterator(Root())) ++n;
-          fprintf(stderr, "round %d lines %zu entries %d\n", round, lines.size(), n); }
         ASSERT_EQ(NormalizedListText(bytes), bytes) << "round " << round << ": torn file";
         for (std::size_t i = 0; i < lines.size(); ++i)
             ASSERT_EQ(lines[i], std::to_string(i + 1) + ":" + std::string(2000, 'x')) << "round " << round;

@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
-#include <climits>
 #include <cstdlib>
 #include <deque>
 #include <random>
@@ -41,7 +41,7 @@ std::optional<Text> NameInCp1251(const FilePath& name) { return cp1251::FromUtf8
 
 std::uint32_t detail::AttributesOf(const fs::directory_entry& entry, const Text& name) {
     std::error_code ec;
-    const fs::file_status st = fs::status(entry.path(), ec);  // follows links
+    const fs::file_status st = fs::status(entry.path(), ec);                    // follows links
     if (ec || st.type() == fs::file_type::not_found) return kAttrReparsePoint;  // a dangling link
     const std::uint32_t hidden = !name.empty() && name[0] == '.' ? kAttrHidden : 0;
     if (st.type() == fs::file_type::directory) return kAttrDirectory | hidden;
@@ -62,14 +62,14 @@ namespace {
 
 FileStatus StatusOf(int err) {
     switch (err) {
-    case EINTR:
-    case EAGAIN:
-    case EBUSY:
-    case ETXTBSY:
-    case EMFILE:
-    case ENFILE:
-    case ENOMEM: return FileStatus::Busy;
-    default: return FileStatus::Failed;
+        case EINTR:
+        case EAGAIN:
+        case EBUSY:
+        case ETXTBSY:
+        case EMFILE:
+        case ENFILE:
+        case ENOMEM: return FileStatus::Busy;
+        default: return FileStatus::Failed;
     }
 }
 
@@ -386,7 +386,9 @@ int PutUnderNewName(const Place& place, const std::string& temp) {
     const int dir = place.folder.get();
     const char* name = place.name.c_str();
     if (::renameat2(dir, temp.c_str(), dir, name, RENAME_NOREPLACE) == 0) return 0;
-    const auto unsupported = [](int err) { return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == EPERM; };
+    const auto unsupported = [](int err) {
+        return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == EPERM;
+    };
     if (!unsupported(errno)) return errno;
     if (::linkat(dir, temp.c_str(), dir, name, 0) == 0) {
         ::unlinkat(dir, temp.c_str(), 0);
@@ -612,8 +614,7 @@ bool FileReadable(const FilePath& path) { return OpenRegularFile(path, O_RDONLY)
 // flock() on the folder itself: there is no lock file that a link, a folder
 // or a dead process could leave in the way.
 struct FolderLock::Impl {
-    explicit Impl(const FilePath& folder)
-        : fd(OpenFolder(detail::OrCurrent(folder), O_RDONLY)) {}
+    explicit Impl(const FilePath& folder) : fd(OpenFolder(detail::OrCurrent(folder), O_RDONLY)) {}
     ~Impl() {
         if (held) ::flock(fd.get(), LOCK_UN);
     }
@@ -623,7 +624,6 @@ struct FolderLock::Impl {
     Fd fd;
     bool held = false;
 };
-
 
 FolderLock::FolderLock(const FilePath& folder) : impl_(std::make_unique<Impl>(folder)) {}
 

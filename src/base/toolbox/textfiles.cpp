@@ -10,15 +10,15 @@ using platform::FileStatus;
 namespace {
 
 constexpr std::array<std::uint32_t, 38> kFileAttributeSets = {
-    0x01,   0x02,   0x03,   0x04,   0x05,   0x06,   0x07,                                   // R H S mixes
-    0x20,   0x21,   0x22,   0x23,   0x24,   0x25,   0x26,   0x27,                           // archive
-    0x80,                                                                                   // normal
-    0x120,  0x121,  0x122,                                                                  // temporary
-    0x800,                                                                                  // compressed
-    0x820,  0x821,  0x822,  0x823,  0x824,  0x825,  0x826,                                  // compressed archive
-    0x2006,                                                                                 // not indexed
-    0x2020, 0x2021, 0x2022, 0x2023, 0x2024, 0x2025, 0x2026,                                 // not indexed archive
-    0x2820, 0x2821, 0x2822,                                                                 // all three
+    0x01,   0x02,   0x03,   0x04,   0x05,   0x06,   0x07,          // R H S mixes
+    0x20,   0x21,   0x22,   0x23,   0x24,   0x25,   0x26,   0x27,  // archive
+    0x80,                                                          // normal
+    0x120,  0x121,  0x122,                                         // temporary
+    0x800,                                                         // compressed
+    0x820,  0x821,  0x822,  0x823,  0x824,  0x825,  0x826,         // compressed archive
+    0x2006,                                                        // not indexed
+    0x2020, 0x2021, 0x2022, 0x2023, 0x2024, 0x2025, 0x2026,        // not indexed archive
+    0x2820, 0x2821, 0x2822,                                        // all three
 };
 
 using Entries = std::vector<platform::FolderEntry>;
@@ -104,7 +104,9 @@ std::optional<FilePath> LocateFileNoCase(const FilePath& path) {
 
 bool FileExistsNoCase(const FilePath& path) { return LocateFileNoCase(path).has_value(); }
 
-bool OccupiedByNonFile(const FilePath& path) { return HeldByNonFile(platform::ListFolder(platform::FolderOf(path)), path); }
+bool OccupiedByNonFile(const FilePath& path) {
+    return HeldByNonFile(platform::ListFolder(platform::FolderOf(path)), path);
+}
 
 std::optional<FilePath> EnsureFile(const FilePath& path) {
     if (std::optional<FilePath> found = LocateFileNoCase(path)) return found;
@@ -147,7 +149,8 @@ Appended AppendLineUnlessBusy(const FilePath& path, std::string_view line, int w
     Text added = Text(line) + Text(kCrLf);
     CutAtNul(added);
     const auto written = [](bool done) { return done ? Appended::Yes : Appended::Failed; };
-    if (platform::FileSize(file).value_or(0) > platform::kMaxWholeFile) return written(AppendAtTheEnd(file, std::move(added)));
+    if (platform::FileSize(file).value_or(0) > platform::kMaxWholeFile)
+        return written(AppendAtTheEnd(file, std::move(added)));
 
     std::optional<Text> bytes = ReadFile(file, true);
     if (!bytes) return Appended::Failed;  // could not read it: a rewrite would lose it

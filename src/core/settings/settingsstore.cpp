@@ -20,8 +20,7 @@ std::int32_t StoredValue(const LineList& lines, const SettingSpec& setting) {
     try {
         const std::int64_t value = ParseIntLoose(ReadKey(lines, setting.key, DefaultText(setting)));
         if (value >= setting.playable.low && value <= setting.playable.high) return static_cast<std::int32_t>(value);
-    } catch (const EConvertError&) {
-    }
+    } catch (const EConvertError&) {}
     return setting.byDefault;
 }
 

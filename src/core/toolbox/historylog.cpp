@@ -84,12 +84,12 @@ void HistoryLog::TryWaiting(int waitMs) {
     // Lines go out in order: a later one never passes one that waits.
     while (!waiting_.empty()) {
         switch (AppendLineUnlessBusy(path_, waiting_.front(), waitMs)) {
-        case Appended::Yes: waiting_.pop_front(); continue;
-        case Appended::Busy: retry_.start(kRetryPeriodMs); return;
-        case Appended::Failed:
-            if (faults_) faults_->Failed(WriteFaults::Kind::History, path_);
-            retry_.start(kFailedRetryMs);
-            return;
+            case Appended::Yes: waiting_.pop_front(); continue;
+            case Appended::Busy: retry_.start(kRetryPeriodMs); return;
+            case Appended::Failed:
+                if (faults_) faults_->Failed(WriteFaults::Kind::History, path_);
+                retry_.start(kFailedRetryMs);
+                return;
         }
     }
 }

@@ -7,13 +7,14 @@
 
 Text WriteFaults::Message(Kind kind, const platform::FilePath& file) {
     switch (kind) {
-    case Kind::History:
-        return Format("Не удалось записать историю игр в файл %s. Игра продолжается: строки, которые не удалось "
-                      "записать, программа хранит и записывает снова, пока это не получится."_w,
-                      {Arg(ShownPath(file))});
-    case Kind::Settings:
-        return Format("Не удалось сохранить параметры в файл %s. Действуют параметры, сохранённые раньше."_w,
-                      {Arg(ShownPath(file))});
+        case Kind::History:
+            return Format(
+                "Не удалось записать историю игр в файл %s. Игра продолжается: строки, которые не удалось "
+                "записать, программа хранит и записывает снова, пока это не получится."_w,
+                {Arg(ShownPath(file))});
+        case Kind::Settings:
+            return Format("Не удалось сохранить параметры в файл %s. Действуют параметры, сохранённые раньше."_w,
+                          {Arg(ShownPath(file))});
     }
     return {};
 }
