@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <chrono>
-#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/errors.h"
 #include "platform/osfiles.h"
@@ -95,8 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StoredCase{"1", "1", "1", {1, 1, 1}},
                     StoredCase{"202500", "1000000000", "1000000000", {202500, 1000000000, 1000000000}},
                     StoredCase{"202501", "1000000001", "1000000001", {6, 300, 300}},
-                    StoredCase{"0", "0", "-5", {6, 300, 300}},
-                    StoredCase{"", "abc", "4294967301", {6, 300, 300}},
+                    StoredCase{"0", "0", "-5", {6, 300, 300}}, StoredCase{"", "abc", "4294967301", {6, 300, 300}},
                     StoredCase{"99999999999999999999", "-", "--7", {6, 300, 300}}));
 
 struct TypedCase {
@@ -164,9 +163,7 @@ TEST_F(Store, OneSpellingOfTheSettingsFileIsReadAndWritten) {
 }
 
 TEST_F(Store, ASettingsFileThatCannotBeReadIsNotWrittenOver) {
-    {
-        std::ofstream(Os("Программа.ini"_w)) << "Count=9\r\n";
-    }
+    { std::ofstream(Os("Программа.ini"_w)) << "Count=9\r\n"; }
     fs::resize_file(Os("Программа.ini"_w), 64ull << 30);  // sparse, and far too big to read
     store.Load(Folder());
     EXPECT_EQ(fs::file_size(Os("Программа.ini"_w)), 64ull << 30);
@@ -247,8 +244,11 @@ TEST(FilesPlaceWarning, NamesTheFoldersThatWereTried) {
 // Lines that cannot be written now wait, in order, without holding up the window.
 class History : public Store {
 protected:
+    // What the history holds once no line waits, or after 10 s at most,
+    // however busy the machine.
     std::string Waited(HistoryLog& log) {
-        for (int i = 0; i < 500 && log.Waiting() > 0; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (log.Waiting() > 0 && std::chrono::steady_clock::now() < deadline) {
             QCoreApplication::processEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -278,6 +278,68 @@ TEST_F(History, WaitingLinesAreWrittenBeforeTheProgramGoes) {
         other.reset();
     }
     EXPECT_EQ(Read("История.txt"_w), "last\r\n");
+}
+
+// A write that fails is told, once for each kind in a run, and loses nothing.
+class Faults : public History {
+protected:
+    void SetUp() override {
+        History::SetUp();
+        faults.Tell = [this](const Text& message) { told.push_back(message); };
+    }
+    WriteFaults faults;
+    std::vector<Text> told;
+};
+
+TEST_F(Faults, ALineThatCannotBeWrittenWaitsAndIsWrittenWhenItCan) {
+    HistoryLog log(Os("История.txt"_w));
+    log.TellFaultsTo(&faults);
+    fs::remove(Os("История.txt"_w));
+    fs::create_directory(Os("История.txt"_w));  // nothing can hold lines there
+    log.Add("one");
+    log.Add("two");
+    EXPECT_EQ(log.Waiting(), 2u);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("историю игр"_w), Text::npos);
+    fs::remove(Os("История.txt"_w));
+    EXPECT_EQ(Waited(log), "one\r\ntwo\r\n");
+    EXPECT_EQ(told.size(), 1u);
+}
+
+TEST_F(Faults, LinesThatCannotBeWrittenAsTheProgramGoesAreShownOnStandardError) {
+    fs::remove(Os("История.txt"_w));
+    fs::create_directory(Os("История.txt"_w));
+    testing::internal::CaptureStderr();
+    {
+        HistoryLog log(Os("История.txt"_w));
+        log.Add("   Поражение! Правильный ответ 2 (315 мс), а не 4 (312 мс)!"_w);
+        log.Add("Имя\x1b]0;x\x07 :> 01.01.2027 10:00:00"_w);
+    }
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_NE(printed.find("   Поражение! Правильный ответ 2 (315 мс), а не 4 (312 мс)!\n"), std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("Имя\\x1B]0;x\\x07 :> 01.01.2027"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find('\x1b'), std::string::npos);
+}
+
+// The history counts each game with the settings it was played with: a
+// save that failed changes nothing and logs nothing.
+TEST_F(Faults, ASettingsSaveThatFailsChangesNothing) {
+    SettingsStore told_store(history, &faults);
+    told_store.Load(Folder());
+    fs::remove(Os("Программа.ini"_w));
+    fs::create_directory(Os("Программа.ini"_w));
+    EXPECT_FALSE(told_store.Apply({"10", "77", "77"}));
+    EXPECT_FALSE(told_store.Apply({"11", "77", "77"}));
+    EXPECT_EQ(told_store.Values.SquareCount, 6);
+    EXPECT_EQ(told_store.Values.MinShowMs, 300);
+    EXPECT_EQ(Read("История.txt"_w), "");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("параметры"_w), Text::npos);
+    fs::remove(Os("Программа.ini"_w));
+    EXPECT_TRUE(told_store.Apply({"10", "77", "77"}));
+    EXPECT_EQ(told_store.Values.SquareCount, 10);
+    EXPECT_EQ(Read("История.txt"_w), "   Параметры: Count = 10; minSek = 77; interv = 77\r\n"_w);
 }
 
 }  // namespace
