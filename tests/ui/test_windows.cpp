@@ -130,8 +130,8 @@ private slots:
         const struct {
             QString typed;
             int count;
-        } table[] = {{"40", 40}, {"12abc3", 100}, {"-7", 5}, {"7-", 7}, {"--9", 5}, {"1,5", 15},
-                     {"0", 5},   {"", 5},         {"3", 5},  {"4294967301", 100}};
+        } table[] = {{"40", 40},  {"12abc3", 100}, {"-7", 5}, {"7-", 7}, {"--9", 5},
+                     {"1,5", 15}, {"0", 5},        {"", 5},   {"3", 5},  {"4294967301", 100}};
         for (const auto& row : table) {
             dialog.Edit1->setText(row.typed);
             dialog.Edit2->setText(QStringLiteral("20"));
@@ -142,7 +142,8 @@ private slots:
         }
         QCOMPARE(ReadFile("Программа.ini"_w),
                  std::string("[Настройки пользователя программы]\r\nCount=100\r\nminSek=50\r\ninterv=1000\r\n"_w));
-        QVERIFY(ReadFile("История.txt"_w).ends_with(std::string("   Параметры: Count = 100; minSek = 50; interv = 1000\r\n"_w)));
+        QVERIFY(ReadFile("История.txt"_w)
+                    .ends_with(std::string("   Параметры: Count = 100; minSek = 50; interv = 1000\r\n"_w)));
         dialog.hide();
         dialog.show();
         QCOMPARE(dialog.Edit1->text(), QStringLiteral("100"));
@@ -174,6 +175,37 @@ private slots:
         QVERIFY(dialog.isVisible());
         QCOMPARE(ReadFile("Программа.ini"_w), settingsBefore);
         QCOMPARE(ReadFile("История.txt"_w), historyBefore);
+    }
+
+    // A disk that fails is told in a box, once for each kind of file in a
+    // run, from the event loop, and the program goes on.
+    void aFailedWriteIsToldOnceForEachKind() {
+        const auto occupy = [](std::string_view name) {
+            std::filesystem::create_directory(Folder() / platform::OsName(name));
+        };
+        occupy("Программа.ini"_w);  // no file can be saved where a folder stands
+        occupy("История.txt"_w);
+        QStringList told;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                told << box->text();
+                box->accept();
+            }
+        });
+        answer.start(5);
+        TForm2 form(nullptr, Folder());
+        QTRY_COMPARE(told.size(), 1);
+        QVERIFY2(told[0].contains(Q("сохранить параметры"_w)), qPrintable(told[0]));
+
+        std::filesystem::remove(Folder() / platform::OsName("Программа.ini"_w));
+        QVERIFY(form.Store().Apply({"10", "300", "300"}));  // saved; its history line is not
+        QTRY_COMPARE(told.size(), 2);
+        QVERIFY2(told[1].contains(Q("историю игр"_w)), qPrintable(told[1]));
+        QVERIFY(form.Store().Apply({"11", "300", "300"}));
+        QTest::qWait(100);
+        QCOMPARE(told.size(), 2);
+        std::filesystem::remove(Folder() / platform::OsName("История.txt"_w));
     }
 
     void nameDialogLayout() {
@@ -233,8 +265,7 @@ private slots:
             field0 = InputFields.at(0)->geometry();
             field1 = InputFields.at(1)->geometry();
             for (QPushButton* b : w->findChildren<QPushButton*>())
-                if (b->text() == QStringLiteral("..."))
-                    button = b->geometry();
+                if (b->text() == QStringLiteral("...")) button = b->geometry();
             client = w->size();
             Type(InputFields.at(1), QStringLiteral("x"));
             OkClick();
@@ -284,7 +315,8 @@ private slots:
         QTest::newRow("inner spaces kept") << name << QStringLiteral("a b ") << QStringLiteral("A b ");
         QTest::newRow("digits only") << QStringLiteral("000") << QStringLiteral("1a2") << QStringLiteral("12");
         QTest::newRow("literal kept") << QStringLiteral("00-00") << QStringLiteral("1234") << QStringLiteral("12-34");
-        QTest::newRow("literal dropped") << QStringLiteral("00-00;0;_") << QStringLiteral("1234") << QStringLiteral("1234");
+        QTest::newRow("literal dropped") << QStringLiteral("00-00;0;_") << QStringLiteral("1234")
+                                         << QStringLiteral("1234");
         QTest::newRow("no mask") << QString() << QStringLiteral("a b") << QStringLiteral("a b");
     }
 

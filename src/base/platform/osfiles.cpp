@@ -4,6 +4,7 @@
 #include "platform/osfiles.h"
 
 #include <chrono>
+#include <random>
 #include <system_error>
 #include <thread>
 
@@ -28,6 +29,14 @@ std::optional<std::vector<FolderEntry>> ListFolder(const FilePath& folder) {
         entries.push_back({std::move(*name), native, attributes});
     }
     return entries;
+}
+
+std::string detail::UnguessableTail() {
+    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    static std::random_device device;
+    std::string tail(12, '0');
+    for (char& c : tail) c = kDigits[device() % 36];
+    return tail;
 }
 
 FilePath FolderOf(const FilePath& path) { return detail::OrCurrent(path.parent_path()); }

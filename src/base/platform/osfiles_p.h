@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 
 #include "platform/osfiles.h"
 
@@ -10,6 +11,11 @@ namespace platform::detail {
 
 // An empty folder is the current one.
 inline FilePath OrCurrent(const FilePath& folder) { return folder.empty() ? FilePath(".") : folder; }
+
+// Twelve letters and digits from the system's unpredictable source: the
+// tail of a work file's name, so that nobody can know the name beforehand
+// and put something in its way.
+std::string UnguessableTail();
 
 // The whole attribute set of a folder's entry, as the system has it or as
 // the nearest Windows entry would have it.

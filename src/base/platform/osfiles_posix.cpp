@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <random>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -298,11 +297,7 @@ mode_t NewFileMode() {
 std::string WorkNamePrefix(std::string_view target) { return "." + std::string(target) + ".new"; }
 
 std::string WorkName(std::string_view target) {
-    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    static std::random_device device;  // the system's unpredictable source
-    std::string tail(12, '0');
-    for (char& c : tail) c = kDigits[device() % 36];
-    return WorkNamePrefix(target) + std::to_string(::getpid()) + "-" + tail;
+    return WorkNamePrefix(target) + std::to_string(::getpid()) + "-" + detail::UnguessableTail();
 }
 
 // How often a fresh work name is tried when one is taken: with names nobody

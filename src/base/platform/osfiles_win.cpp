@@ -45,13 +45,13 @@ namespace {
 
 FileStatus StatusOf(DWORD error) {
     switch (error) {
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_DELETE_PENDING:
-    case ERROR_TOO_MANY_OPEN_FILES:
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY: return FileStatus::Busy;
-    default: return FileStatus::Failed;
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_DELETE_PENDING:
+        case ERROR_TOO_MANY_OPEN_FILES:
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY: return FileStatus::Busy;
+        default: return FileStatus::Failed;
     }
 }
 
@@ -162,13 +162,15 @@ FileStatus RewriteInPlace(const FilePath& path, std::string_view bytes) {
     return Finish(h, newSize < *oldSize ? SetSize(h.get(), newSize) : FileStatus::Done);
 }
 
-// ".name.new<process>-<n>" beside the file, made new; the name is tried
-// again while another one stands there.
+// ".name.new<process>-<random>" beside the file, made new; another name is
+// tried while one stands there.
 Handle NewFileBeside(const FilePath& folder, const FilePath& path, FilePath& temp, DWORD flags) {
     for (int n = 0; n < 100; ++n) {
+        const std::string tail = detail::UnguessableTail();
         temp = folder / (L"." + path.filename().wstring() + L".new" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                         std::to_wstring(n));
-        Handle h(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | flags, nullptr));
+                         std::wstring(tail.begin(), tail.end()));
+        Handle h(
+            CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | flags, nullptr));
         if (h.valid() || (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)) return h;
     }
     return Handle(INVALID_HANDLE_VALUE);
@@ -291,7 +293,8 @@ FileStatus CopyToNewFile(const FilePath& from, const FilePath& to) {
     std::uint64_t at = 0;
     for (;;) {
         DWORD n = 0;
-        if (!ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr)) return fail(LastStatus());
+        if (!ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr))
+            return fail(LastStatus());
         if (n == 0) break;
         if (const FileStatus s = WriteAll(out.get(), std::string_view(buffer.data(), n), at); s != FileStatus::Done)
             return fail(s);
@@ -315,8 +318,7 @@ bool CreateEmptyFile(const FilePath& path) {
 
 bool FolderTakesNewFiles(const FilePath& folder) {
     FilePath probe;
-    Handle h = NewFileBeside(detail::OrCurrent(folder), FilePath(L"kvadriks-probe"), probe,
-                             FILE_FLAG_DELETE_ON_CLOSE);
+    Handle h = NewFileBeside(detail::OrCurrent(folder), FilePath(L"kvadriks-probe"), probe, FILE_FLAG_DELETE_ON_CLOSE);
     return h.valid();
 }
 
@@ -333,9 +335,9 @@ bool FileReadable(const FilePath& path) {
 
 struct FolderLock::Impl {
     explicit Impl(const FilePath& folder)
-        : file(CreateFileW((detail::OrCurrent(folder) / L".kvadriks.lock").c_str(),
-                           GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED, nullptr)) {}
+        : file(CreateFileW((detail::OrCurrent(folder) / L".kvadriks.lock").c_str(), GENERIC_READ | GENERIC_WRITE,
+                           kShareAll, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED,
+                           nullptr)) {}
     ~Impl() {
         OVERLAPPED at{};
         if (held) UnlockFileEx(file.get(), 0, 1, 0, &at);
@@ -349,7 +351,6 @@ struct FolderLock::Impl {
     Handle file;
     bool held = false;
 };
-
 
 FolderLock::FolderLock(const FilePath& folder) : impl_(std::make_unique<Impl>(folder)) {}
 

@@ -13,7 +13,7 @@ Text WriteFaults::Message(Kind kind, const platform::FilePath& file) {
                 "записать, программа хранит и записывает снова, пока это не получится."_w,
                 {Arg(ShownPath(file))});
         case Kind::Settings:
-            return Format("Не удалось сохранить параметры в файл %s. Действуют параметры, сохранённые раньше."_w,
+            return Format("Не удалось сохранить параметры в файл %s. Действуют прежние параметры."_w,
                           {Arg(ShownPath(file))});
     }
     return {};
