@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 #include "record/chance.h"
 #include "record/historyrecord.h"
@@ -41,8 +43,9 @@ std::string Describe(const record::Record& r) {
     return s;
 }
 
-record::Record ReadWhole(std::string_view bytes, Grouping g = Grouping::ByDay) {
-    record::Reader reader(g);
+record::Record ReadWhole(std::string_view bytes, Grouping g = Grouping::ByDay,
+                         std::optional<Text> only = std::nullopt) {
+    record::Reader reader(g, std::move(only));
     reader.Feed(bytes);
     return reader.Finish();
 }
@@ -198,6 +201,50 @@ TEST(HistoryRecord, ManyRunsJoinNeighbouringRows) {
     EXPECT_EQ(nextRun, runs + 1);
 }
 
+// Past kMaxPlayers names, the players left out are said as such, never as
+// results before any name. Told one player, the reader finds that player
+// wherever the name first stands, and keeps nobody else.
+TEST(HistoryRecord, PlayersBeyondTheLimit) {
+    Text history;
+    for (std::size_t i = 0; i <= record::kMaxPlayers; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "P%05zu", i);
+        history += name + Text(" :> 12.03.2024 10:00:00\r\n   Победа!\r\n"_w);
+    }
+    // The player past the limit once more, then the first player, whose
+    // games count again.
+    history += Text(
+        "P04096 :> 13.03.2024 10:00:00\r\n   Поражение! Правильный ответ 1 (320 мс), а не 0 (300 мс)!\r\n"
+        "   Поражение! Правильный ответ 1 (320 мс), а не 0 (310 мс)!\r\nP00000 :> 13.03.2024 11:00:00\r\n"
+        "   Победа!\r\n"_w);
+
+    const record::Record all = ReadWhole(history);
+    EXPECT_EQ(all.players.size(), record::kMaxPlayers);
+    EXPECT_FALSE(all.Find("P04096"));
+    EXPECT_EQ(all.players[0].total.games, 2u);
+    EXPECT_EQ(all.withoutName, 0u);
+    EXPECT_EQ(all.runsBeyondLimit, 2u);
+    EXPECT_EQ(all.gamesBeyondLimit, 3u);
+    const Text plain = record::PlainReport(all, Grouping::ByDay);
+    EXPECT_EQ(plain.find(Text("Результатов до первого имени"_w)), Text::npos) << plain.substr(0, 200);
+    EXPECT_NE(plain.find(Text("\nИгроки сверх первых 4096 не учтены: их запусков 2, игр 3\n"_w)), Text::npos);
+
+    const record::Record one = ReadWhole(history, Grouping::ByDay, "P04096");
+    ASSERT_EQ(one.players.size(), 1u);
+    const record::Player& p = one.players[0];
+    EXPECT_EQ(p.name, "P04096");
+    EXPECT_EQ(p.runs, 2u);
+    EXPECT_EQ(p.rows.size(), 2u);
+    EXPECT_EQ(p.total.games, 3u);
+    EXPECT_EQ(p.total.wins, 1u);
+    EXPECT_EQ(p.total.marginSum, 30);
+    EXPECT_EQ(one.withoutName + one.runsBeyondLimit + one.gamesBeyondLimit, 0u);
+    EXPECT_EQ(one.latest, std::nullopt);  // the last name line is another player's
+    EXPECT_TRUE(record::PlainReport(one, Grouping::ByDay).starts_with("P04096: " + Text("игр 3, побед 1,"_w)));
+
+    EXPECT_TRUE(ReadWhole(history, Grouping::ByDay, "P99999").players.empty());
+}
+
 TEST(HistoryRecord, DayOfStamp) {
     EXPECT_EQ(record::DayOfStamp("12.03.2024 10:15:00"), 20240312);
     EXPECT_EQ(record::DayOfStamp("12.03.2024 10.15.00"), 20240312);  // the regional separator
@@ -307,6 +354,78 @@ TEST(RecordReport, PlainAndCsv) {
     EXPECT_NE(csv.find(tester + ",day,2024-03-12,2024-03-12,1,1,4,3,0.75,0.166667,"), Text::npos) << csv;
     const Text other("А, \"Б\""_w);
     EXPECT_NE(record::CsvReport(r, Grouping::ByRun, &other).find(Text("\"А, \"\"Б\"\"\",total,"_w)), Text::npos);
+}
+
+// A name is whatever was typed at the prompt: the terminal and the window
+// must show it, never obey it.
+TEST(RecordReport, NamesShowTheirControlBytesAsEscapes) {
+    struct Case {
+        Text name, shown;
+    };
+    const Case cases[] = {
+        {"\x1B]0;title\x07", "\\x1B]0;title\\x07"},      // sets the terminal's title
+        {"\x1B[2J", "\\x1B[2J"},                         // clears it
+        {"\x1B]52;c;aGk=\x07", "\\x1B]52;c;aGk=\\x07"},  // writes its clipboard
+        {"\x01\t\xC8\x1F\x7F", "\\x01\\x09\xC8\\x1F\\x7F"},
+        {"\x98", "\\x98"},                                 // no letter: it would be U+0098, a C1 control
+        {"\x80\x8A\x9F\xC0\xFF", "\x80\x8A\x9F\xC0\xFF"},  // letters: Ђ Љ џ А я
+        {"C:\\x1B", "C:\\\\x1B"},                          // typed as text, and shown unlike ESC
+    };
+    for (const Case& c : cases) EXPECT_EQ(record::ShownName(c.name), c.shown) << c.shown;
+
+    // Names holding every byte a name line can: what --results prints holds
+    // no control for the terminal, C0 or C1, but the line breaks.
+    Text history;
+    for (int b = 1; b < 256; ++b)
+        if (b != '\r' && b != '\n')
+            history += "x" + Text(1, static_cast<char>(b)) + Text(" :> 12.03.2024 10:00:00\r\n   Победа!\r\n"_w);
+    const record::Record r = ReadWhole(history);
+    ASSERT_EQ(r.players.size(), 253u);
+    for (Grouping g : {Grouping::ByDay, Grouping::ByRun}) {
+        const std::string utf8 = cp1251::ToUtf8(record::PlainReport(r, g));
+        for (std::size_t i = 0; i < utf8.size(); ++i) {
+            const auto b = static_cast<unsigned char>(utf8[i]);
+            ASSERT_TRUE(b == '\n' || (b >= 0x20 && b != 0x7F)) << "byte " << int{b} << " at " << i;
+            if (b == 0xC2 && i + 1 < utf8.size())
+                ASSERT_FALSE(static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) << "a C1 control at " << i;
+        }
+        EXPECT_NE(utf8.find("\nx\\x1B: игр 1,"), std::string::npos);
+        EXPECT_NE(utf8.find("\nx\\x98, по "), std::string::npos);
+    }
+}
+
+// A name a spreadsheet would compute is written as text, quoted as RFC 4180
+// says where it must be; the numbers beside it stay numbers, minus and all.
+TEST(RecordReport, CsvNamesNeverBecomeFormulas) {
+    record::Record r = ReadWhole(
+        Text("Тестер :> 12.03.2024 10:00:00\r\n   Поражение! Правильный ответ 2 (300 мс), а не 4 (312 мс)!\r\n"_w));
+    ASSERT_EQ(r.players.size(), 1u);
+    struct Case {
+        Text name, cell;
+    };
+    const Case cases[] = {
+        {"=1+1", "'=1+1"},
+        {"+1", "'+1"},
+        {"-1", "'-1"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tx", "'\tx"},
+        {"\r=1", "\"'\r=1\""},
+        {"=A1,B1", "\"'=A1,B1\""},
+        {"=\"x\"", "\"'=\"\"x\"\"\""},
+        {"a=1+1", "a=1+1"},
+        {" =1", " =1"},
+        {"'=1", "'=1"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        r.players[0].name = c.name;
+        const Text csv = record::CsvReport(r, Grouping::ByDay);
+        const Text total = c.cell + ",total,";
+        EXPECT_EQ(csv.compare(csv.find('\n') + 1, total.size(), total), 0) << csv;
+        // The total's margins (mean and largest, -12 ms), then the day's row.
+        EXPECT_NE(csv.find(",1,-12,-12,0\n" + c.cell + ",day,2024-03-12,"), Text::npos) << csv;
+        EXPECT_TRUE(csv.ends_with(",1,-12,-12,0\n")) << csv;
+    }
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 # kvadriks --results on a small history, with no display of any kind, as an
 # ordinary user (nobody, when run as root): the record as text and as CSV,
 # one player, the history the game would use, a history under a name that is
-# not UTF-8, a history that is not there;
+# not UTF-8, a history that is not there; names a terminal or a spreadsheet
+# would obey, and one player more than a whole record keeps;
 # and not a byte of any file changed.
 # Usage: results.sh PATH/TO/kvadriks
 set -euo pipefail
@@ -37,6 +38,15 @@ printf '[Настройки пользователя программы]\r\nCoun
   printf 'непонятная строка\r\n'
 } | iconv -f utf-8 -t cp1251 >"$work/bin/История.txt"
 cp "$work/bin/История.txt" "$work/fixture.txt"
+# Names as typed at the prompt: one sets the terminal's title and clears the
+# screen, one is a formula. Then 4,097 players, one past what a whole record
+# keeps.
+{
+  printf '\033]0;pwned\007\033[2J :> 12.03.2024 10:00:00\r\n   Победа!\r\n'
+  printf '=1+1 :> 12.03.2024 10:05:00\r\n   Поражение! Правильный ответ 2 (300 мс), а не 4 (312 мс)!\r\n'
+} | iconv -f utf-8 -t cp1251 >"$work/names.txt"
+# shellcheck disable=SC2046
+printf 'P%05d :> 12.03.2024 10:00:00\r\n   Победа!\r\n' $(seq 0 4096) | iconv -f utf-8 -t cp1251 >"$work/many.txt"
 # The same history under a name that is not UTF-8, as a path from the system.
 odd=$work/$'h\xff.txt'
 cp "$work/fixture.txt" "$odd"
@@ -45,7 +55,7 @@ if [ "$(id -u)" = 0 ]; then
   chown -R nobody:nogroup "$work"
   as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 fi
-tree() { (cd "$work" && find . -printf '%y %m %u %s %T@ %p\n' | sort && md5sum bin/* fixture.txt "$odd"); }
+tree() { (cd "$work" && find . -printf '%y %m %u %s %T@ %p\n' | sort && md5sum bin/* fixture.txt names.txt many.txt "$odd"); }
 before=$(tree)
 
 program() {
@@ -96,6 +106,28 @@ ok "--results --csv"
   fail "CSV total: $(line 2)"
 [ "$(line 4 | cut -d, -f1-8)" = "Тестер,run,2024-03-13,2024-03-13,2,2,1,1" ] || fail "CSV second run: $(line 4)"
 
+# A name's escapes are shown, never sent to the terminal; in CSV a formula
+# is text, and the numbers beside it stay numbers.
+run --results --history "$work/names.txt"
+ok "--results with names holding escapes"
+! grep -q $'\033' "$out/stdout" || fail "an escape reached the terminal: $(od -c "$out/stdout" | head -3)"
+[[ "$(line 1)" == '\x1B]0;pwned\x07\x1B[2J: игр 1, побед 1, '* ]] || fail "the name as shown: $(line 1)"
+run --results --csv --history "$work/names.txt"
+ok "--results --csv with a formula for a name"
+[ "$(line 4 | cut -d, -f1-2)" = "'=1+1,total" ] || fail "CSV formula: $(line 4)"
+[ "$(line 4 | cut -d, -f22-25)" = "1,-12,-12,0" ] || fail "CSV margins: $(line 4)"
+
+# Players past the limit are said to be left out; one of them asked for by
+# name is found.
+run --results --history "$work/many.txt"
+ok "--results with 4,097 players"
+grep -qx 'Игроки сверх первых 4096 не учтены: их запусков 1, игр 1' "$out/stdout" ||
+  fail "players past the limit: $(sed -n 4097,4100p "$out/stdout")"
+! grep -q 'до первого имени' "$out/stdout" || fail "players past the limit taken for results without a name"
+run --results --player P04096 --history "$work/many.txt"
+ok "--results --player with the 4,097th player"
+[[ "$(line 1)" == 'P04096: игр 1, побед 1, '* ]] || fail "the 4,097th player: $(line 1)"
+
 # What cannot be answered: a message on stderr, nothing on stdout, exit 1.
 for args in "--history $work/missing.txt" "--player Никто --history $work/fixture.txt"; do
   # shellcheck disable=SC2086
@@ -107,4 +139,4 @@ done
 
 after=$(tree)
 [ "$before" = "$after" ] || fail "files changed: $(diff <(echo "$before") <(echo "$after") || true)"
-echo "--results: text, CSV, one player and the game's own history read without a display; nothing written"
+echo "--results: text, CSV, one player, odd names, players past the limit and the game's own history read without a display; nothing written"

@@ -1,7 +1,9 @@
 // The history's reader on any bytes: read whole, cut into blocks where the
 // input says, and line by line through a model of the breaks, it must give
-// the same record; the rows must add up to the totals; the figures must be
-// probabilities; and the reports must be written.
+// the same record; told one player, it must keep that player's record
+// alone; the rows must add up to the totals; the figures must be
+// probabilities; and the reports must be written, the text with no control
+// for a terminal and the CSV with no name a spreadsheet would compute.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -26,20 +28,39 @@ bool Same(const record::Tally& a, const record::Tally& b) {
            a.unreadable == b.unreadable;
 }
 
+bool Same(const record::Player& p, const record::Player& q) {
+    if (p.name != q.name || p.runs != q.runs || !Same(p.total, q.total) || p.rows.size() != q.rows.size()) return false;
+    for (std::size_t r = 0; r < p.rows.size(); ++r)
+        if (p.rows[r].firstDay != q.rows[r].firstDay || p.rows[r].lastRun != q.rows[r].lastRun ||
+            !Same(p.rows[r].tally, q.rows[r].tally))
+            return false;
+    return true;
+}
+
 bool Same(const record::Record& a, const record::Record& b) {
     if (a.players.size() != b.players.size() || a.lines != b.lines || a.unreadable != b.unreadable ||
-        a.withoutName != b.withoutName || a.latest != b.latest)
+        a.withoutName != b.withoutName || a.runsBeyondLimit != b.runsBeyondLimit ||
+        a.gamesBeyondLimit != b.gamesBeyondLimit || a.latest != b.latest)
         return false;
-    for (std::size_t i = 0; i < a.players.size(); ++i) {
-        const record::Player &p = a.players[i], &q = b.players[i];
-        if (p.name != q.name || p.runs != q.runs || !Same(p.total, q.total) || p.rows.size() != q.rows.size())
-            return false;
-        for (std::size_t r = 0; r < p.rows.size(); ++r)
-            if (p.rows[r].firstDay != q.rows[r].firstDay || p.rows[r].lastRun != q.rows[r].lastRun ||
-                !Same(p.rows[r].tally, q.rows[r].tally))
-                return false;
-    }
+    for (std::size_t i = 0; i < a.players.size(); ++i)
+        if (!Same(a.players[i], b.players[i])) return false;
     return true;
+}
+
+// The player alone, read by a reader told the name, as in the whole record.
+void CheckOne(std::string_view text, record::Grouping grouping, const record::Record& all, std::size_t index) {
+    const record::Player& p = all.players[index];
+    record::Reader reader(grouping, p.name);
+    reader.Feed(text);
+    const record::Record one = reader.Finish();
+    Check(one.players.size() == 1 && Same(one.players[0], p));
+    Check(one.lines == all.lines && one.unreadable == all.unreadable && one.withoutName == all.withoutName);
+    Check(one.latest.has_value() == (all.latest == index));
+}
+
+bool Control(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 || b == 0x7F || b == 0x98;
 }
 
 void CheckFigures(const record::Tally& t) {
@@ -87,7 +108,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               sum.unreadable == p.total.unreadable);
         CheckFigures(p.total);
     }
-    Check(!record::PlainReport(r, grouping).empty());
+    if (!r.players.empty()) {
+        CheckOne(text, grouping, r, 0);
+        CheckOne(text, grouping, r, r.players.size() - 1);
+    }
+
+    const Text plain = record::PlainReport(r, grouping);
+    Check(!plain.empty());
+    for (char c : plain) Check(c == '\n' || !Control(c));
     Check(!record::CsvReport(r, grouping).empty());
+    for (const record::Player& p : r.players) {
+        const Text csv = record::CsvReport(r, grouping, &p.name);
+        // The header holds no quote, so the total's row starts after its break.
+        std::size_t at = csv.find('\n') + 1;
+        if (csv[at] == '"') ++at;
+        Check(std::string_view("=+-@\t\r").find(csv[at]) == std::string_view::npos);
+    }
     return 0;
 }

@@ -28,6 +28,12 @@ constexpr std::string_view kHistory =
 
 QString HistoryPath() { return files.QPath() + QStringLiteral("/") + Q("История.txt"_w); }
 
+void WriteHistory(std::string_view bytes) {
+    QFile f(HistoryPath());
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
+}
+
 QByteArray HistoryBytes() {
     QFile f(HistoryPath());
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -110,9 +116,7 @@ private:
 private slots:
     void init() {
         files.Renew();
-        QFile f(HistoryPath());
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(kHistory.data(), static_cast<qint64>(kHistory.size()));
+        WriteHistory(kHistory);
     }
     void cleanup() { files.Drop(); }
 
@@ -137,6 +141,34 @@ private slots:
         form.ResultsItem->trigger();
         QVERIFY(seen);
         QCOMPARE(HistoryBytes(), before);
+    }
+
+    // A name is shown as --results prints it: the bytes a terminal would
+    // obey as escapes (0x98 too, which would be a C1 control), markup as
+    // the characters typed.
+    void namesAsTyped() {
+        WriteHistory("\x1B]0;x\x07\u0098<b>Ы</b> :> 12.03.2024 10:00:00\r\n   Победа!\r\n"_w);
+        ResultsWindow window(nullptr, files.Path() / platform::OsName("История.txt"_w));
+        const QString shown = QStringLiteral("\\x1B]0;x\\x07\\x98<b>Ы</b>");
+        QCOMPARE(window.Players->currentText(), shown);
+        QVERIFY2(window.Totals->text().startsWith(shown + QStringLiteral(": ")), qPrintable(window.Totals->text()));
+        QCOMPARE(window.Totals->textFormat(), Qt::PlainText);
+    }
+
+    // Past the players the record keeps, the rest are said to be left out,
+    // not taken for results before any name.
+    void playersBeyondTheLimit() {
+        std::string history;
+        for (std::size_t i = 0; i <= record::kMaxPlayers; ++i)
+            history += QStringLiteral("P%1 :> 12.03.2024 10:00:00\r\n   ").arg(i, 5, 10, QChar(u'0')).toStdString() +
+                       std::string("Победа!\r\n"_w);
+        WriteHistory(history);
+        ResultsWindow window(nullptr, files.Path() / platform::OsName("История.txt"_w));
+        QCOMPARE(window.Players->count(), static_cast<int>(record::kMaxPlayers));
+        const QString totals = window.Totals->text();
+        QVERIFY2(totals.contains(Q("\nИгроки сверх первых 4096 не учтены: их запусков 1, игр 1."_w)),
+                 qPrintable(totals));
+        QVERIFY2(!totals.contains(Q("до первого имени"_w)), qPrintable(totals));
     }
 
     // A history that cannot be read is said so; the window still opens.
