@@ -208,7 +208,7 @@ TEST(HistoryRecord, PlayersBeyondTheLimit) {
     Text history;
     for (std::size_t i = 0; i <= record::kMaxPlayers; ++i) {
         char name[16];
-        std::snprintf(name, sizeof name, "P%05zu", i);
+        std::snprintf(name, sizeof name, "P%05u", static_cast<unsigned>(i));
         history += name + Text(" :> 12.03.2024 10:00:00\r\n   Победа!\r\n"_w);
     }
     // The player past the limit once more, then the first player, whose
@@ -386,8 +386,8 @@ TEST(RecordReport, NamesShowTheirControlBytesAsEscapes) {
         for (std::size_t i = 0; i < utf8.size(); ++i) {
             const auto b = static_cast<unsigned char>(utf8[i]);
             ASSERT_TRUE(b == '\n' || (b >= 0x20 && b != 0x7F)) << "byte " << int{b} << " at " << i;
-            if (b == 0xC2 && i + 1 < utf8.size())
-                ASSERT_FALSE(static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) << "a C1 control at " << i;
+            const bool c1 = b == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;
+            ASSERT_FALSE(c1) << "a C1 control at " << i;
         }
         EXPECT_NE(utf8.find("\nx\\x1B: игр 1,"), std::string::npos);
         EXPECT_NE(utf8.find("\nx\\x98, по "), std::string::npos);
