@@ -22,15 +22,22 @@ public:
     LocalDateTime local{2026, 12, 15, 21, 7, 9, 0};
 };
 
-// Hands out the numbers it was given, in order; running dry is a test failure.
+// Thrown out of the game when it asks for a number the test did not give.
+// Not a std::exception, so that nothing on the way mistakes it for an error
+// of the program's.
+struct ScriptRanDry {};
+
+// Hands out the numbers it was given, in order. Running dry is a test
+// failure that ends the test at once: the game draws until it finds a square
+// not yet lit, and a made-up answer could keep it drawing for ever.
 class ScriptedRandom : public Random {
 public:
     ScriptedRandom() = default;
     ScriptedRandom(std::initializer_list<int> v) : values(v) {}
     int Below(int n) override {
         if (values.empty()) {
-            ADD_FAILURE() << "no scripted number left for Below(" << n << ")";
-            return 0;
+            ADD_FAILURE() << "no scripted number left for Below(" << n << "): the game drew more than the test gave";
+            throw ScriptRanDry{};
         }
         const int v = values.front();
         values.pop_front();

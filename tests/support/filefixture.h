@@ -2,13 +2,16 @@
 // program they run in a second process (as another user, with limits).
 #pragma once
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "support/folderfixture.h"
+#include "support/waits.h"
 
 // Starts the helper program and goes on.
 inline pid_t StartChild(std::vector<std::string> args, const std::string& program = FILECHILD_PATH) {
@@ -23,10 +26,20 @@ inline pid_t StartChild(std::vector<std::string> args, const std::string& progra
     return pid;
 }
 
-// The child's exit code, or -1 when it did not exit.
+// The child's exit code, or -1 when it did not exit. A child that still runs
+// after the patience is a test failure, and is killed.
 inline int WaitChild(pid_t pid) {
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    const bool ended = WaitUntil([&] {
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        return r != 0 && !(r < 0 && errno == EINTR);
+    });
+    if (!ended) {
+        ADD_FAILURE() << "child " << pid << " still ran after " << kPatience.count() << " ms; killed";
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return -1;
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
