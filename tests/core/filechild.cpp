@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -57,7 +58,13 @@ int main(int argc, char** argv) {
     const FilePath path = args[1];
 
     if (mode == "grow") {  // saves versions 1, 2, 3 ... until killed
-        for (int k = 1;; ++k) SaveLines(Version(k), path);
+        // Each saved version's number goes to stdout as soon as the save has
+        // answered, so that the test knows what the file holds at the least.
+        for (int k = 1;; ++k) {
+            if (!SaveLines(Version(k), path)) return 1;
+            const std::string saved = std::to_string(k) + "\n";
+            if (::write(STDOUT_FILENO, saved.data(), saved.size()) != static_cast<ssize_t>(saved.size())) return 5;
+        }
     }
     if (mode == "append" && args.size() == 4) {
         const int count = std::atoi(args[3].c_str());
@@ -82,11 +89,17 @@ int main(int argc, char** argv) {
         platform::FolderLock lock(path);
         if (lock.Acquire(-1) != platform::FolderLock::State::Held) return 4;
         std::ofstream(args[2]) << "held";
-        // A number of milliseconds, or a file whose coming ends the wait.
+        // A number of milliseconds, or a file whose coming ends the wait. A
+        // test that fails before it makes the file leaves this copy waiting:
+        // it gives up after a minute, so that nothing outlives the test run.
         if (std::isdigit(static_cast<unsigned char>(args[3][0]))) {
             platform::SleepMs(std::atoi(args[3].c_str()));
-        } else {
-            while (!platform::EntryExists(args[3])) platform::SleepMs(5);
+            return 0;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!platform::EntryExists(args[3])) {
+            if (std::chrono::steady_clock::now() > deadline) return 5;
+            platform::SleepMs(5);
         }
         return 0;
     }

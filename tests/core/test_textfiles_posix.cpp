@@ -62,31 +62,70 @@ TEST_F(TextFiles, AppendLineSkipsAFileItCannotRead) {
     EXPECT_EQ(Read("h.txt"), "old\r\n");
 }
 
-// A save killed at any moment leaves one of the saved versions, whole.
+// A save killed at any moment leaves one of the saved versions, whole: the
+// last one that answered or the one after it, and beside it at most the work
+// file of the save that was cut short. Each round kills the child only once
+// it has said that a save answered, so that on a busy machine, where it may
+// take long to start, the kill lands later, never before the first save: a
+// round that saved has also cleared what the round before it left.
 TEST_F(TextFiles, KilledSavesNeverLeaveAPartialFile) {
     const fs::path path = P("grow.txt");
     std::mt19937 rng(12345);
     for (int round = 0; round < 30; ++round) {
+        int report[2];
+        ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
         const pid_t pid = ::fork();
         if (pid == 0) {
+            ::dup2(report[1], STDOUT_FILENO);
             ::execl(FILECHILD_PATH, FILECHILD_PATH, "grow", path.c_str(), nullptr);
             ::_exit(127);
         }
-        ::usleep(2000 + rng() % 40000);
+        ::close(report[1]);
+        ::fcntl(report[0], F_SETFL, O_NONBLOCK);
+        std::string said;  // the numbers of the versions saved, a line each
+        bool ended = false;
+        const auto listen = [&] {
+            char buffer[256];
+            ssize_t n;
+            while ((n = ::read(report[0], buffer, sizeof buffer)) > 0) said.append(buffer, static_cast<std::size_t>(n));
+            ended = ended || n == 0;
+        };
+        const bool saved = WaitUntil([&] {
+            listen();
+            return ended || said.find('\n') != std::string::npos;
+        });
+        if (saved && !ended) ::usleep(rng() % 20000);  // somewhere in one of the saves that follow
         ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        const bool heard = WaitUntil([&] {  // the child is gone: what it said ends here
+            listen();
+            return ended;
+        });
+        ::close(report[0]);
+        ASSERT_TRUE(heard) << "round " << round << ": the child's report stays open after it died";
+        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": the child ended by itself, exit code "
+                                         << WEXITSTATUS(status) << " (1: a save answered false)";
+        ASSERT_TRUE(saved && !said.empty())
+            << "round " << round << ": no save answered within " << kPatience.count() << " ms";
 
+        const std::size_t last = std::stoul(said.substr(said.rfind('\n', said.size() - 2) + 1));
         const std::string bytes = Read("grow.txt");
         LineList lines;
         SetListText(lines, bytes);
         ASSERT_EQ(NormalizedListText(bytes), bytes) << "round " << round << ": torn file";
+        ASSERT_TRUE(lines.size() == last || lines.size() == last + 1)
+            << "round " << round << ": " << lines.size() << " lines after version " << last << " was saved";
         for (std::size_t i = 0; i < lines.size(); ++i)
             ASSERT_EQ(lines[i], std::to_string(i + 1) + ":" + std::string(2000, 'x')) << "round " << round;
+        // Only the file, and at most this child's work file.
+        const std::string mine = ".grow.txt.new" + std::to_string(pid) + "-";
+        std::vector<std::string> others;
+        for (const std::string& name : NamesIn(Root()))
+            if (name != "grow.txt") others.push_back(name);
+        ASSERT_LE(others.size(), 1u) << "round " << round << ": " << others.size() << " files beside the saved one";
+        if (!others.empty()) EXPECT_EQ(others[0].rfind(mine, 0), 0u) << "round " << round << ": " << others[0];
     }
-    // Nothing but the file itself is left behind.
-    int entries = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(Root())) ++entries;
-    EXPECT_LE(entries, 2);  // the file, and at most the save that was cut short
 }
 
 // A save killed after its new file got a name leaves that file; the next
