@@ -408,8 +408,11 @@ TEST(RecordReport, CsvNamesNeverBecomeFormulas) {
         {"+1", "'+1"},
         {"-1", "'-1"},
         {"@SUM(A1)", "'@SUM(A1)"},
-        {"\tx", "'\tx"},
-        {"\r=1", "\"'\r=1\""},
+        // Control bytes are spelled out, so they neither lead a formula nor
+        // reach a terminal the CSV is printed on.
+        {"\tx", "\\x09x"},
+        {"\r=1", "\\x0D=1"},
+        {"\x1b[2J", "\\x1B[2J"},
         {"=A1,B1", "\"'=A1,B1\""},
         {"=\"x\"", "\"'=\"\"x\"\"\""},
         {"a=1+1", "a=1+1"},

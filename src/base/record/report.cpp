@@ -73,7 +73,7 @@ std::vector<const Player*> Chosen(const Record& record, const Text* player) {
 Text CsvLine(std::string_view name, std::string_view kind, const Row& row) {
     const Tally& t = row.tally;
     const chance::Figures f = chance::FiguresOf(t.games, t.wins, t.chanceSum);
-    Text line = CsvText(name) + ',' + Text(kind) + ',' + IsoDay(row.firstDay) + ',' + IsoDay(row.lastDay) + ',' +
+    Text line = CsvText(ShownName(name)) + ',' + Text(kind) + ',' + IsoDay(row.firstDay) + ',' + IsoDay(row.lastDay) + ',' +
                 std::to_string(row.firstRun) + ',' + std::to_string(row.lastRun) + ',' + std::to_string(t.games) + ',' +
                 std::to_string(t.wins);
     if (t.games > 0)
@@ -94,24 +94,7 @@ Text CsvLine(std::string_view name, std::string_view kind, const Row& row) {
 
 }  // namespace
 
-Text ShownName(std::string_view name) {
-    constexpr char kHex[] = "0123456789ABCDEF";
-    Text shown;
-    shown.reserve(name.size());
-    for (const char c : name) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F || b == 0x98) {
-            shown += "\\x";
-            shown += kHex[b >> 4];
-            shown += kHex[b & 15];
-        } else if (c == '\\') {
-            shown += "\\\\";
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
-}
+Text ShownName(std::string_view name) { return cp1251::WithVisibleControls(name); }
 
 Text BeyondLimitText(const Record& record) {
     constexpr std::string_view kLead = "Игроки сверх первых "_w, kLeftOut = " не учтены: их запусков "_w,

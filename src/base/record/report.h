@@ -32,8 +32,9 @@ Text TotalsText(const Tally& tally);
 
 // Every player's totals, one line each, then each player's rows. With a
 // name, that player alone. Windows-1251, lines ended by "\n". The text
-// shows names as ShownName spells them; CSV keeps their bytes, with a ' before
-// one that a spreadsheet would compute as a formula.
+// and CSV show names as ShownName spells them (a CSV is printed on a terminal
+// as often as it is read by a spreadsheet), CSV with a ' before one that a
+// spreadsheet would compute as a formula.
 Text PlainReport(const Record& record, Grouping grouping, const Text* player = nullptr);
 Text CsvReport(const Record& record, Grouping grouping, const Text* player = nullptr);
 

@@ -38,7 +38,7 @@ int PrintResults(const ResultsRequest& request) {
     const std::optional<record::Record> read =
         record::ReadRecord(path, grouping, request.onePlayer ? std::optional<Text>(player) : std::nullopt);
     if (!read) return Fail(cp1251::ToQString(kUnreadable) + Shown(path));
-    if (request.onePlayer && !read->Find(player)) return Fail(cp1251::ToQString(kNoPlayer).arg(request.player));
+    if (request.onePlayer && !read->Find(player)) return Fail(cp1251::ToQString(kNoPlayer).arg(cp1251::ToQString(record::ShownName(player))));
     const Text* only = request.onePlayer ? &player : nullptr;
     const Text report =
         request.csv ? record::CsvReport(*read, grouping, only) : record::PlainReport(*read, grouping, only);

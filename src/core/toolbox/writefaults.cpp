@@ -29,18 +29,4 @@ void WriteFaults::Failed(Kind kind, const platform::FilePath& file) {
     if (Tell) Tell(message);
 }
 
-std::string TerminalText(std::string_view text) {
-    std::string visible;
-    visible.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-            visible += escape;
-        } else {
-            visible += c;
-        }
-    }
-    return cp1251::ToUtf8(visible);
-}
+std::string TerminalText(std::string_view text) { return cp1251::ToUtf8(cp1251::WithVisibleControls(text)); }

@@ -26,7 +26,6 @@ private:
     std::array<bool, 2> told_{};
 };
 
-// Windows-1251 text as it may leave the program for a terminal: UTF-8, a
-// control byte spelled as a visible escape ("\x1B"), so that no name can
-// steer the terminal it is printed on.
+// Windows-1251 text as it may leave the program for a terminal: UTF-8, with
+// cp1251::WithVisibleControls, so that no name can steer the terminal.
 std::string TerminalText(std::string_view text);
