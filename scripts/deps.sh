@@ -32,6 +32,8 @@ if [ "$mode" = test ]; then
   packages+=(weston)
   # The installed tree and the packages: validators and lintian.
   packages+=(desktop-file-utils appstream lintian man-db)
+  # FUSE mounts for the file tests: faultfs (chosen errors, on libfuse3) and bindfs.
+  packages+=(fuse3 libfuse3-dev bindfs pkg-config)
   # The fuzzers: clang 14 with its libFuzzer and sanitizer runtimes.
   packages+=(clang-14 libclang-rt-14-dev)
   # The Windows cross build of the layers below the windows, run under Wine
