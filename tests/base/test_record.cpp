@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <random>
 #include <utility>
 
 #include "record/chance.h"
@@ -332,6 +333,41 @@ TEST(Chance, EdgesAndVerdicts) {
     EXPECT_NEAR(chance::FiguresOf(4, 1, 0.5 + 0.5 + 0.1 + 0.1).chance, 0.3, 1e-12);
 }
 
+// A player who only guesses, clicking one of Count squares at random, must
+// seldom be told anything but that he plays like chance, however many rows
+// his table has: 100 such players, 60 days of 30 games each at Count 6.
+// Judged a row at a time at 5 %, most of them saw "better" on some day.
+TEST(Chance, GuessersSeldomSeeAVerdictInAnyRow) {
+    constexpr int kGuessers = 100, kDays = 60, kGames = 30, kCount = 6;
+    std::mt19937 random(20240312);  // its output is the same in every standard library
+    const Text victory("   Победа!\r\n"_w);
+    const Text defeat("   Поражение! Правильный ответ 1 (320 мс), а не 0 (300 мс)!\r\n"_w);
+    Text history;
+    for (int day = 0; day < kDays; ++day)
+        for (int g = 0; g < kGuessers; ++g) {
+            char line[64];
+            std::snprintf(line, sizeof line, "G%03d :> %02d.%02d.2024 10:00:00\r\n", g, day % 28 + 1, day / 28 + 1);
+            history += line;
+            for (int game = 0; game < kGames; ++game) history += random() % kCount == 0 ? victory : defeat;
+        }
+    const record::Record r = ReadWhole(history);
+    ASSERT_EQ(r.players.size(), std::size_t{kGuessers});
+    int told = 0, toldInTotal = 0;
+    for (const record::Player& p : r.players) {
+        ASSERT_EQ(p.rows.size(), std::size_t{kDays});
+        bool any = false;
+        for (const chance::Figures& f : record::RowFigures(p.rows)) {
+            ASSERT_EQ(f.games, std::uint64_t{kGames});
+            any = any || f.verdict == chance::Verdict::Better || f.verdict == chance::Verdict::Worse;
+        }
+        told += any;
+        const chance::Verdict total = chance::FiguresOf(p.total.games, p.total.wins, p.total.chanceSum).verdict;
+        toldInTotal += total == chance::Verdict::Better || total == chance::Verdict::Worse;
+    }
+    EXPECT_LE(told, kGuessers / 10) << "guessers told better or worse on some day";
+    EXPECT_LE(toldInTotal, kGuessers / 10) << "guessers told better or worse in their totals";
+}
+
 // --- the report
 
 TEST(RecordReport, PlainAndCsv) {
@@ -340,11 +376,11 @@ TEST(RecordReport, PlainAndCsv) {
         "   Поражение! Правильный ответ 1 (320 мс), а не 0 (300 мс)!\r\nА, \"Б\" :> 13.03.2024 10:00:00\r\nмусор\r\n"_w));
     const Text plain = record::PlainReport(r, Grouping::ByDay);
     EXPECT_EQ(plain.substr(0, plain.find('\n')),
-              Text("Тестер: игр 4, побед 3, доля побед 75,0 %, случай 16,7 %: лучше случая (p = 0,016)"_w));
+              Text("Тестер: игр 4, побед 3, доля побед 75,0 %, случай 16,7 %: лучше случая (p = 0,032)"_w));
     EXPECT_NE(plain.find(Text("Строк, которые не удалось прочитать: 1"_w)), Text::npos);
     EXPECT_NE(
         plain.find(Text(
-            "  12.03.2024       4     3  75,0 %  16,7 %   30,1–95,4 %    0,016     6         20  лучше случая\n"_w)),
+            "  12.03.2024       4     3  75,0 %  16,7 %   30,1–95,4 %    0,032     6         20  лучше случая\n"_w)),
         Text::npos)
         << plain;
 
@@ -426,8 +462,8 @@ TEST(RecordReport, CsvNamesNeverBecomeFormulas) {
         const Text total = c.cell + ",total,";
         EXPECT_EQ(csv.compare(csv.find('\n') + 1, total.size(), total), 0) << csv;
         // The total's margins (mean and largest, -12 ms), then the day's row.
-        EXPECT_NE(csv.find(",1,-12,-12,0\n" + c.cell + ",day,2024-03-12,"), Text::npos) << csv;
-        EXPECT_TRUE(csv.ends_with(",1,-12,-12,0\n")) << csv;
+        EXPECT_NE(csv.find(",1,-12,-12,0,1\n" + c.cell + ",day,2024-03-12,"), Text::npos) << csv;
+        EXPECT_TRUE(csv.ends_with(",1,-12,-12,0,1\n")) << csv;
     }
 }
 

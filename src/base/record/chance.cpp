@@ -81,10 +81,45 @@ Figures FiguresOf(std::uint64_t games, std::uint64_t wins, double chanceSum) {
     f.pBetter = AtLeast(games, wins, f.chance);
     f.pWorse = AtMost(games, wins, f.chance);
     f.interval = Wilson(games, wins);
-    f.verdict = f.pBetter < kSignificance  ? Verdict::Better
-                : f.pWorse < kSignificance ? Verdict::Worse
-                                           : Verdict::Level;
-    return f;
+    std::vector<Figures> alone{f};
+    JudgeTogether(alone);
+    return alone.front();
+}
+
+void JudgeTogether(std::vector<Figures>& rows) {
+    // Both sides of every row that has games, smallest p first.
+    struct Side {
+        double p;
+        std::size_t row;
+        bool better;
+    };
+    std::vector<Side> sides;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        Figures& f = rows[r];
+        f.pAdjusted = 1;
+        f.verdict = f.games == 0 ? Verdict::NoGames : Verdict::Level;
+        if (f.games == 0) continue;
+        sides.push_back({f.pBetter, r, true});
+        sides.push_back({f.pWorse, r, false});
+    }
+    std::stable_sort(sides.begin(), sides.end(), [](const Side& a, const Side& b) { return a.p < b.p; });
+    // Holm: the j-th smallest of m is weighed as (m - j) times itself, and
+    // an adjusted p is never below the one before it.
+    const std::size_t m = sides.size();
+    double adjusted = 0;
+    std::vector<double> better(rows.size(), 1), worse(rows.size(), 1);
+    for (std::size_t j = 0; j < m; ++j) {
+        adjusted = std::max(adjusted, std::min(1.0, static_cast<double>(m - j) * sides[j].p));
+        (sides[j].better ? better : worse)[sides[j].row] = adjusted;
+    }
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        Figures& f = rows[r];
+        if (f.games == 0) continue;
+        f.verdict = better[r] < kSignificance ? Verdict::Better
+                    : worse[r] < kSignificance ? Verdict::Worse
+                                               : Verdict::Level;
+        f.pAdjusted = f.verdict == Verdict::Worse ? worse[r] : f.verdict == Verdict::Better ? better[r] : std::min(better[r], worse[r]);
+    }
 }
 
 }  // namespace chance

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace chance {
 
@@ -23,11 +24,13 @@ Interval Wilson(std::uint64_t n, std::uint64_t k, double z = kZ95);
 
 enum class Verdict {
     NoGames,
-    Better,  // so many wins would come by guessing in fewer than 1 case of 20
+    Better,  // so many wins would come by guessing too seldom to believe
     Level,   // what guessing could well give
-    Worse,   // so few wins would come by guessing in fewer than 1 case of 20
+    Worse,   // so few wins would come by guessing too seldom to believe
 };
 
+// The family-wise error: a player who only guesses is told "better" or
+// "worse" in any row of a table, or in the totals, at most 1 time in 20.
 inline constexpr double kSignificance = 0.05;
 
 struct Figures {
@@ -36,7 +39,11 @@ struct Figures {
     double chance = 0;   // the mean of 1/Count over the games
     double pBetter = 1;  // P(at least the wins by guessing)
     double pWorse = 1;   // P(at most the wins by guessing)
-    Interval interval;   // Wilson, 95 %
+    // The p of the verdict, adjusted for the rows judged together (Holm):
+    // the verdict is "better" or "worse" exactly when it is below
+    // kSignificance. That of the side the wins lean to otherwise.
+    double pAdjusted = 1;
+    Interval interval;  // Wilson, 95 %
     Verdict verdict = Verdict::NoGames;
 };
 
@@ -44,7 +51,14 @@ struct Figures {
 // at the mean chance: for games played at different Counts the exact count
 // of wins by guessing is a Poisson binomial, whose tails beyond the mean are
 // never heavier than this binomial's (Hoeffding, 1956), so a "better" or
-// "worse" said here is never said too easily.
+// "worse" said here is never said too easily. The row is judged alone: its
+// two sides, better and worse, are a family of two.
 Figures FiguresOf(std::uint64_t games, std::uint64_t wins, double chanceSum);
+
+// Judges the rows of one table together, so that a player who guesses sees
+// "better" or "worse" anywhere in it at most 1 time in 20, however many rows
+// it has: Holm's step-down over both sides of every row. Each row's
+// pAdjusted and verdict are set; the tails stay its own.
+void JudgeTogether(std::vector<Figures>& rows);
 
 }  // namespace chance

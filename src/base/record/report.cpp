@@ -70,9 +70,8 @@ std::vector<const Player*> Chosen(const Record& record, const Text* player) {
     return players;
 }
 
-Text CsvLine(std::string_view name, std::string_view kind, const Row& row) {
+Text CsvLine(std::string_view name, std::string_view kind, const Row& row, const chance::Figures& f) {
     const Tally& t = row.tally;
-    const chance::Figures f = chance::FiguresOf(t.games, t.wins, t.chanceSum);
     Text line = CsvText(ShownName(name)) + ',' + Text(kind) + ',' + IsoDay(row.firstDay) + ',' + IsoDay(row.lastDay) + ',' +
                 std::to_string(row.firstRun) + ',' + std::to_string(row.lastRun) + ',' + std::to_string(t.games) + ',' +
                 std::to_string(t.wins);
@@ -88,8 +87,9 @@ Text CsvLine(std::string_view name, std::string_view kind, const Row& row) {
         line += CsvNumber(t.MarginMean()) + ',' + std::to_string(t.marginMax);
     else
         line += ',';
-    line += ',' + std::to_string(t.unreadable) + '\n';
-    return line;
+    line += ',' + std::to_string(t.unreadable) + ',';
+    if (t.games > 0) line += CsvNumber(f.pAdjusted);
+    return line + '\n';
 }
 
 }  // namespace
@@ -153,6 +153,14 @@ Text MarginText(const Tally& tally) {
     return Printed("%.0f", tally.MarginMean());
 }
 
+std::vector<chance::Figures> RowFigures(const std::vector<Row>& rows) {
+    std::vector<chance::Figures> figures;
+    figures.reserve(rows.size());
+    for (const Row& row : rows) figures.push_back(chance::FiguresOf(row.tally.games, row.tally.wins, row.tally.chanceSum));
+    chance::JudgeTogether(figures);
+    return figures;
+}
+
 Text TotalsText(const Tally& t) {
     const chance::Figures f = chance::FiguresOf(t.games, t.wins, t.chanceSum);
     if (t.games == 0) return Text("игр нет"_w);
@@ -160,7 +168,7 @@ Text TotalsText(const Tally& t) {
                                kChance = ", случай "_w;
     return Text(kGames) + std::to_string(t.games) + Text(kWins) + std::to_string(t.wins) + Text(kRate) +
            PercentText(f.rate) + Text(kChance) + PercentText(f.chance) + ": " + VerdictText(f.verdict) + " (" +
-           PText(f.verdict == chance::Verdict::Worse ? f.pWorse : f.pBetter) + ")";
+           PText(f.pAdjusted) + ")";
 }
 
 Text PlainReport(const Record& record, Grouping grouping, const Text* player) {
@@ -186,9 +194,11 @@ Text PlainReport(const Record& record, Grouping grouping, const Text* player) {
         out += "  " + Padded(grouping == Grouping::ByDay ? kDayHead : kRunHead, first, false);
         for (std::size_t i = 0; i < 8; ++i) out += Padded(columns[i], widths[i], true);
         out += "  " + Text(columns[8]) + "\n";
-        for (const Row& row : p->rows) {
+        const std::vector<chance::Figures> figures = RowFigures(p->rows);
+        for (std::size_t r = 0; r < p->rows.size(); ++r) {
+            const Row& row = p->rows[r];
             const Tally& t = row.tally;
-            const chance::Figures f = chance::FiguresOf(t.games, t.wins, t.chanceSum);
+            const chance::Figures& f = figures[r];
             const bool any = t.games > 0;
             const Text cells[] = {
                 std::to_string(t.games),
@@ -196,7 +206,7 @@ Text PlainReport(const Record& record, Grouping grouping, const Text* player) {
                 any ? PercentText(f.rate) : Text(kDash),
                 any ? PercentText(f.chance) : Text(kDash),
                 any ? IntervalText(f.interval) : Text(kDash),
-                any ? PValueText(f.verdict == chance::Verdict::Worse ? f.pWorse : f.pBetter) : Text(kDash),
+                any ? PValueText(f.pAdjusted) : Text(kDash),
                 SpanText(t.count),
                 MarginText(t)};
             out += "  " + Padded(RowLabel(row, grouping), first, false);
@@ -211,7 +221,7 @@ Text CsvReport(const Record& record, Grouping grouping, const Text* player) {
     Text out =
         "player,row,first_day,last_day,first_run,last_run,games,wins,rate,chance,wilson_low,wilson_high,"
         "p_better,p_worse,verdict,count_min,count_max,minsek_min,minsek_max,interv_min,interv_max,"
-        "defeats_with_margin,margin_mean_ms,margin_max_ms,unreadable_lines\n";
+        "defeats_with_margin,margin_mean_ms,margin_max_ms,unreadable_lines,p_adjusted\n";
     const std::string_view kind = grouping == Grouping::ByDay ? "day" : "run";
     for (const Player* p : Chosen(record, player)) {
         Row total;
@@ -222,8 +232,9 @@ Text CsvReport(const Record& record, Grouping grouping, const Text* player) {
             total.lastRun = p->rows.back().lastRun;
         }
         total.tally = p->total;
-        out += CsvLine(p->name, "total", total);
-        for (const Row& row : p->rows) out += CsvLine(p->name, kind, row);
+        out += CsvLine(p->name, "total", total, chance::FiguresOf(p->total.games, p->total.wins, p->total.chanceSum));
+        const std::vector<chance::Figures> figures = RowFigures(p->rows);
+        for (std::size_t r = 0; r < p->rows.size(); ++r) out += CsvLine(p->name, kind, p->rows[r], figures[r]);
     }
     return out;
 }

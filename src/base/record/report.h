@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "record/chance.h"
 #include "record/historyrecord.h"
@@ -27,6 +28,10 @@ Text PText(double p);                        // "p = 0,031", "p < 0,0001"
 Text IntervalText(const chance::Interval& i);      // "18,1–56,7 %"
 Text SpanText(const Span& span);                   // "6", "5–9", "—"
 Text MarginText(const Tally& tally);               // the mean margin in whole ms, "—" with none
+// The figures of a player's rows, judged together as the one table they
+// make (chance::JudgeTogether): the table, the window and the CSV show these.
+std::vector<chance::Figures> RowFigures(const std::vector<Row>& rows);
+
 // "игр 40, побед 12, доля побед 30,0 %, случай 16,7 %: лучше случая (p = 0,012)"
 Text TotalsText(const Tally& tally);
 

@@ -31,8 +31,11 @@ constexpr std::string_view kWithoutName = "Результатов до перв�
 constexpr std::string_view kRatePlot = "Доля побед (синие точки, с 95 % интервалом) и случай (красная линия)"_w;
 constexpr std::string_view kMarginPlot = "Средний промах в поражениях, мс (правильный минус выбранный)"_w;
 constexpr std::string_view kWhy =
-    "Случай — доля побед того, кто нажимает наугад: 1 из Count. «Лучше случая» — столько побед наугад "
-    "набирается реже чем в 1 случае из 20 (p — эта вероятность)."_w;
+    "Случай — доля побед того, кто нажимает наугад: 1 из Count. «Лучше случая» и «хуже случая» "
+    "сказаны так, что тот, кто нажимает наугад, увидит их хоть в одной строке таблицы не чаще чем "
+    "в 1 случае из 20, сколько бы строк в ней ни было (поправка Холма; p — с этой поправкой). "
+    "Поэтому чем больше строк, тем больше должна показать строка, чтобы получить вывод; "
+    "итог наверху — одна проверка всех игр вместе."_w;
 constexpr std::string_view kClose = "Закрыть"_w;
 constexpr std::string_view kDash = "—"_w;
 constexpr std::string_view kDayHead = "День"_w;
@@ -157,10 +160,11 @@ void ResultsWindow::ShowPlayer() {
     Table->setHorizontalHeaderLabels(heads);
     Table->setRowCount(static_cast<int>(player->rows.size()));
     std::vector<PlotPoint> rates, margins;
+    const std::vector<chance::Figures> figures = record::RowFigures(player->rows);
     for (std::size_t r = 0; r < player->rows.size(); ++r) {
         const record::Row& row = player->rows[r];
         const record::Tally& t = row.tally;
-        const chance::Figures f = chance::FiguresOf(t.games, t.wins, t.chanceSum);
+        const chance::Figures& f = figures[r];
         const bool any = t.games > 0;
         const Text dash(kDash);
         const Text cells[] = {
@@ -170,7 +174,7 @@ void ResultsWindow::ShowPlayer() {
             any ? record::PercentText(f.rate) : dash,
             any ? record::PercentText(f.chance) : dash,
             any ? record::IntervalText(f.interval) : dash,
-            any ? record::PValueText(f.verdict == chance::Verdict::Worse ? f.pWorse : f.pBetter) : dash,
+            any ? record::PValueText(f.pAdjusted) : dash,
             record::SpanText(t.count),
             record::MarginText(t),
             record::VerdictText(f.verdict)};
