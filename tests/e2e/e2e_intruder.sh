@@ -1,0 +1,188 @@
+#!/usr/bin/env bash
+# The real program where somebody else had a hand in its files, and on a
+# disk that fails, under Xvfb:
+#  - a portable copy in a games folder the group shares (sticky, 1775
+#    root:games), where another member planted links under the files'
+#    names: root plays, and no byte of what the links point at changes;
+#  - a portable copy on a file system that answers EIO to fsync (faultfs,
+#    the tests' own FUSE pass-through): the failed name line is told in a
+#    box and on standard error, waits, and reaches the history once the disk
+#    works again; a settings change that cannot be saved is told, changes
+#    nothing and writes no settings line.
+# Usage: e2e_intruder.sh PATH/TO/kvadriks PATH/TO/faultfs
+set -euo pipefail
+
+exe=$1
+faultfs=$2
+work=$(mktemp -d)
+chmod 755 "$work"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+step() { echo "--- $*"; }
+
+. "$(dirname "$0")/display.sh"
+app=
+mounted=
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  [ -n "$mounted" ] && fusermount3 -u -z "$mounted" 2>/dev/null || true
+  stop_display
+  rm -rf "$work"
+}
+trap cleanup EXIT
+start_display 1280x800 "$work"
+
+# A visible window of exactly this name, of this size or (with "!SIZE") of
+# any other; prints its id. A window that closes while we look is not it.
+window() {
+  local name=$1 size=${2:-} tries=${3:-100}
+  for _ in $(seq "$tries"); do
+    for id in $(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null || true); do
+      [ -z "$size" ] && { echo "$id"; return 0; }
+      local geometry
+      geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null | awk '/Geometry/{print $2}' || true)
+      [ -n "$geometry" ] || continue
+      if [ "${size#!}" != "$size" ]; then
+        [ "$geometry" != "${size#!}" ] && { echo "$id"; return 0; }
+      elif [ "$geometry" = "$size" ]; then
+        echo "$id"; return 0
+      fi
+    done
+    sleep 0.1
+  done
+  return 1
+}
+# Types into the window, asking for the keyboard until it has it: without
+# a window manager a new window may not have it yet.
+type_into() {
+  local id=$1
+  xdotool windowfocus --sync "$id" 2>/dev/null || true
+  xdotool type --delay 40 "$2"
+}
+press() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || true
+  xdotool key "$2"
+}
+# Answers a box (OK), asking again while it stands.
+answer_box() {
+  local id=$1
+  for _ in $(seq 30); do
+    xdotool windowfocus --sync "$id" 2>/dev/null && xdotool key Return 2>/dev/null || true
+    xdotool getwindowname "$id" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  return 1
+}
+# A box of the program's: a window of its title that is neither the title
+# screen (400x300) nor the game window given.
+box_over() {
+  local game=$1
+  for _ in $(seq 100); do
+    for id in $(xdotool search --onlyvisible --name '^Квадрикс$' 2>/dev/null || true); do
+      [ "$id" = "$game" ] && continue
+      [ "$(xdotool getwindowgeometry "$id" 2>/dev/null | awk '/Geometry/{print $2}')" = 400x300 ] && continue
+      echo "$id"
+      return 0
+    done
+    sleep 0.1
+  done
+  return 1
+}
+cp1251() { printf "$1" | iconv -f utf-8 -t cp1251; }
+utf8() { iconv -f cp1251 -t utf-8 "$1"; }
+stop_app() {
+  kill -TERM "$app" 2>/dev/null || true
+  local status=0
+  wait "$app" || status=$?
+  app=
+  [ "$status" = 143 ] || fail "the program ended with status $status after SIGTERM"
+}
+
+step "links an intruder planted in a shared games folder: root plays, nothing they point at changes"
+shared=$work/shared
+mkdir "$shared" "$work/victims" "$work/roothome"
+cp "$exe" "$shared/kvadriks"
+chown root:games "$shared"
+chmod 1775 "$shared"
+printf 'root only\n' >"$work/victims/settings"
+printf 'root only too\n' >"$work/victims/history"
+chmod 600 "$work/victims/settings" "$work/victims/history"
+intruder() { setpriv --reuid=4242 --regid=games --clear-groups "$@"; }
+intruder ln -s "$work/victims/settings" "$shared/Программа.ini"
+intruder ln -s "$work/victims/history" "$shared/История.txt"
+[ "$(stat -c %u "$shared/Программа.ini")" = 4242 ] || fail "the intruder's link is not the intruder's"
+HOME=$work/roothome QT_QPA_PLATFORM=xcb "$shared/kvadriks" 2>"$work/stderr1" &
+app=$!
+prompt=$(window "Ввод имени" "" 100) || fail "no name prompt: $(cat "$work/stderr1")"
+type_into "$prompt" "тестер"
+press "$prompt" Return
+data=$work/roothome/.local/share/kvadriks
+for _ in $(seq 50); do
+  grep -q ':>' "$data/История.txt" 2>/dev/null && break
+  sleep 0.1
+done
+stop_app
+[ "$(cat "$work/victims/settings")" = "root only" ] || fail "the settings went through the intruder's link"
+[ "$(cat "$work/victims/history")" = "root only too" ] || fail "the history went through the intruder's link"
+[ -L "$shared/Программа.ini" ] && [ -L "$shared/История.txt" ] || fail "a link was replaced"
+grep -q '^Тестер :> ' <(utf8 "$data/История.txt") || fail "the name line is not in root's own history"
+grep -q 'Count=6' <(utf8 "$data/Программа.ini") || fail "root's settings are not the defaults"
+! grep -q 'root only' "$data/Программа.ini" "$data/История.txt" || fail "a linked file was copied to root's folder"
+
+if [ ! -x "$faultfs" ]; then
+  echo "PASS (links); faultfs not built: the failing disk was not tried" >&2
+  exit 1
+fi
+step "a disk that fails fsync: told once, the line waits and is written when the disk works"
+store=$work/store
+disk=$work/disk
+control=$work/control
+mkdir "$store" "$disk"
+: >"$control"
+FAULTFS_CONTROL=$control "$faultfs" "$store" "$disk" || fail "faultfs did not start"
+mounted=$disk
+for _ in $(seq 100); do
+  [ "$(stat -c %d "$disk")" != "$(stat -c %d "$work")" ] && break
+  sleep 0.1
+done
+[ "$(stat -c %d "$disk")" != "$(stat -c %d "$work")" ] || fail "faultfs did not mount"
+cp "$exe" "$disk/kvadriks"
+HOME=$work/roothome QT_QPA_PLATFORM=xcb "$disk/kvadriks" 2>"$work/stderr2" &
+app=$!
+prompt=$(window "Ввод имени" "" 100) || fail "no name prompt: $(cat "$work/stderr2")"
+[ -f "$disk/Программа.ini" ] && [ -f "$disk/История.txt" ] || fail "the files are not beside the program"
+game=$(window "Квадрикс" "!400x300" 50) || fail "no game window under the prompt"
+echo "fsync EIO" >"$control"
+type_into "$prompt" "тестер"
+press "$prompt" Return
+box=$(box_over "$game") || fail "no box for the history that could not be written"
+grep -q 'Не удалось записать историю игр' "$work/stderr2" || fail "nothing on standard error: $(cat "$work/stderr2")"
+[ ! -s "$disk/История.txt" ] || fail "the history holds a line the disk refused: $(utf8 "$disk/История.txt")"
+answer_box "$box" || fail "the box does not go"
+: >"$control"
+for _ in $(seq 50); do
+  grep -q ':>' "$disk/История.txt" 2>/dev/null && break
+  sleep 0.1
+done
+grep -q '^Тестер :> ' <(utf8 "$disk/История.txt") || fail "the waiting line never reached the history"
+
+# F5, Count 5, OK: the save fails, so nothing changes and nothing is logged.
+echo "fsync EIO" >"$control"
+press "$game" F5
+dialog=$(window "Параметры игры \\(настройки игры\\)" "" 100) || fail "no settings dialog"
+# OK holds the focus; three steps on is the first field.
+xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+sleep 0.2
+xdotool key Tab Tab Tab ctrl+a
+xdotool type "5"
+xdotool key Return
+box=$(box_over "$game") || fail "no box for the settings that could not be saved"
+grep -q 'Не удалось сохранить параметры' "$work/stderr2" || fail "the settings' fault is not on standard error"
+answer_box "$box" || true
+: >"$control"
+sleep 1.5  # a retry's time: a settings line would have reached the history by now
+stop_app
+grep -q 'Count=6' <(utf8 "$disk/Программа.ini") || fail "the settings file changed: $(utf8 "$disk/Программа.ini")"
+! grep -q 'Параметры:' <(utf8 "$disk/История.txt") || fail "a settings line for values never saved"
+[ "$(grep -c 'Не удалось записать историю игр' "$work/stderr2")" = 1 ] || fail "the history's fault was told more than once"
+echo "PASS"
