@@ -266,14 +266,10 @@ protected:
                     nullptr);
             ::_exit(127);
         }
-        while (!fs::exists(Os("held"))) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(Os("held")); })) << "the other copy never took the folder";
         fs::remove(Os("held"));
     }
-    int WaitHolder() {
-        int status = 0;
-        ::waitpid(holder_, &status, 0);
-        return status;
-    }
+    int WaitHolder() { return WaitChild(holder_); }
     pid_t holder_ = -1;
 };
 
@@ -322,8 +318,7 @@ TEST_P(StopWhileALineWaits, TheLineIsWrittenBeforeTheProgramEnds) {
     HoldFolder(release);
     const pid_t program = StartChild({"queue-then-run", P("История.txt"_w).string(), c.signal ? "run" : "exit"});
     const fs::path queued = P("История.txt"_w).string() + ".queued";
-    for (int i = 0; i < 60000 && !fs::exists(queued); i += 5) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(fs::exists(queued));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(queued); })) << "the program never queued its line";
     if (c.signal) ::kill(program, c.signal);
     std::ofstream(release) << "go";  // the other copy lets go of the folder only now
     EXPECT_EQ(WaitChild(program), c.status);

@@ -23,7 +23,8 @@ constexpr uid_t kIntruder = 4242;  // nobody's account: a uid is all a link's ow
 constexpr gid_t kGames = 60;
 
 // Runs the work in a child process as the user (with the games group), and
-// answers its exit status; 100 when the child could not become the user.
+// answers its exit status; 100 when the child could not become the user, 200
+// when it did not exit.
 int RunAs(uid_t uid, const std::function<int()>& work) {
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -31,9 +32,8 @@ int RunAs(uid_t uid, const std::function<int()>& work) {
         if (uid != kRoot && (::setgroups(1, groups) != 0 || ::setgid(kGames) != 0 || ::setuid(uid) != 0)) ::_exit(100);
         ::_exit(work());
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
+    const int code = WaitChild(pid);
+    return code < 0 ? 200 : code;
 }
 
 // What the player does with the planted name in the shared folder.
