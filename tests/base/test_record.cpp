@@ -325,12 +325,46 @@ TEST(Chance, EdgesAndVerdicts) {
     EXPECT_EQ(chance::AtLeast(10, 11, 0.5), 0);
     EXPECT_EQ(chance::AtLeast(10, 3, 1.0), 1);  // one square: every guess wins
     EXPECT_EQ(chance::AtMost(10, 10, 0.5), 1);
-    EXPECT_EQ(chance::FiguresOf(0, 0, 0).verdict, chance::Verdict::NoGames);
-    EXPECT_EQ(chance::FiguresOf(10, 7, 10.0 / 6).verdict, chance::Verdict::Better);
-    EXPECT_EQ(chance::FiguresOf(10, 2, 10.0 / 6).verdict, chance::Verdict::Level);
-    EXPECT_EQ(chance::FiguresOf(60, 0, 60.0 / 6).verdict, chance::Verdict::Worse);  // (5/6)^60 ≈ 0.00002
     // Two games at Count 2 and two at Count 10: the chance is their mean, 0.3.
     EXPECT_NEAR(chance::FiguresOf(4, 1, 0.5 + 0.5 + 0.1 + 0.1).chance, 0.3, 1e-12);
+}
+
+// A row alone is a family of two sides, 2.5 % each. With so few games that
+// no result could reach that, the verdict says the games are too few, in
+// the same words in the text and the window; with enough, a result short of
+// a verdict is "not yet told apart", never "plays like a guesser".
+TEST(Chance, VerdictsSayWhenTheGamesAreTooFew) {
+    struct Case {
+        std::uint64_t games, wins;
+        int count;
+        chance::Verdict verdict;
+        const char* text;  // UTF-8
+    };
+    using V = chance::Verdict;
+    const Case cases[] = {
+        {0, 0, 6, V::NoGames, "нет игр"},
+        {1, 1, 21, V::TooFew, "мало игр"},  // 1 in 21 by guessing: seldom, yet never seldom enough
+        {1, 1, 40, V::TooFew, "мало игр"},  // exactly 2.5 %
+        {1, 1, 41, V::Better, "лучше случая"},
+        {2, 2, 5, V::TooFew, "мало игр"},  // 1 in 25
+        {3, 2, 6, V::Undecided, "пока не отличить от случая"},
+        {3, 0, 6, V::Undecided, "пока не отличить от случая"},  // 3 of 3 would have told
+        {10, 2, 6, V::Undecided, "пока не отличить от случая"},
+        {10, 7, 6, V::Better, "лучше случая"},
+        {60, 0, 6, V::Worse, "хуже случая"},  // (5/6)^60 ≈ 0.00002
+    };
+    for (const Case& c : cases) {
+        const chance::Figures f = chance::FiguresOf(c.games, c.wins, static_cast<double>(c.games) / c.count);
+        EXPECT_EQ(f.verdict, c.verdict) << c.wins << " of " << c.games << " at Count " << c.count;
+        EXPECT_EQ(cp1251::ToUtf8(record::VerdictText(f.verdict)), c.text);
+    }
+    // Too few games have no p to tell: the totals say so and no more.
+    const record::Record r = ReadWhole(Text("А :> 12.03.2024 10:00:00\r\n   Победа!\r\n"_w));
+    EXPECT_EQ(record::TotalsText(r.players[0].total),
+              Text("игр 1, побед 1, доля побед 100,0 %, случай 16,7 %: мало игр"_w));
+    EXPECT_NE(record::PlainReport(r, Grouping::ByDay).find(Text("     —     6          —  мало игр\n"_w)),
+              Text::npos)
+        << record::PlainReport(r, Grouping::ByDay);
 }
 
 // A player who only guesses, clicking one of Count squares at random, must
@@ -462,8 +496,8 @@ TEST(RecordReport, CsvNamesNeverBecomeFormulas) {
         const Text total = c.cell + ",total,";
         EXPECT_EQ(csv.compare(csv.find('\n') + 1, total.size(), total), 0) << csv;
         // The total's margins (mean and largest, -12 ms), then the day's row.
-        EXPECT_NE(csv.find(",1,-12,-12,0,1\n" + c.cell + ",day,2024-03-12,"), Text::npos) << csv;
-        EXPECT_TRUE(csv.ends_with(",1,-12,-12,0,1\n")) << csv;
+        EXPECT_NE(csv.find(",1,-12,-12,0,\n" + c.cell + ",day,2024-03-12,"), Text::npos) << csv;
+        EXPECT_TRUE(csv.ends_with(",1,-12,-12,0,\n")) << csv;
     }
 }
 

@@ -75,12 +75,12 @@ run --results --history "$work/fixture.txt"
 ok "--results --history"
 [ "$(line 1)" = "Тестер: игр 11, побед 8, доля побед 72,7 %, случай 16,1 %: лучше случая (p < 0,0001)" ] ||
   fail "first player: $(line 1)"
-[ "$(line 2)" = "Гость: игр 2, побед 0, доля побед 0,0 %, случай 10,0 %: на уровне случая (p = 1)" ] ||
+[ "$(line 2)" = "Гость: игр 2, побед 0, доля побед 0,0 %, случай 10,0 %: пока не отличить от случая (p = 1)" ] ||
   fail "second player: $(line 2)"
 [ "$(line 3)" = "Строк, которые не удалось прочитать: 1" ] || fail "unreadable lines: $(line 3)"
-grep -qE '^  12\.03\.2024 +10 +7 +70,0 % +16,7 % .* 0,0011 +6 +16  лучше случая$' "$out/stdout" ||
+grep -qE '^  12\.03\.2024 +10 +7 +70,0 % +16,7 % .* 0,0005 +6 +16  лучше случая$' "$out/stdout" ||
   fail "Тестер's first day: $(cat "$out/stdout")"
-grep -qE '^  13\.03\.2024 +1 +1 +100,0 % +10,0 % .* 10 +—  на уровне случая$' "$out/stdout" ||
+grep -qE '^  13\.03\.2024 +1 +1 +100,0 % +10,0 % .* — +10 +—  мало игр$' "$out/stdout" ||
   fail "Тестер's second day: $(cat "$out/stdout")"
 
 # With no --history: the history beside this portable copy, the same record.

@@ -69,14 +69,16 @@ private:
         QVERIFY(results->Totals->text().contains(Q("пропустить: 1."_w)));
         QTableWidget* t = results->Table;
         QCOMPARE(t->rowCount(), 2);
-        // 3 of 4 at Count 6 would be "better" alone (p = 0,016 a side); as one
-        // of two rows, both sides of both weighed together, it is not.
+        // 3 of 4 at Count 6: both sides weighed together (p = 0,016 a side);
+        // the next day's one game can tell nothing and takes no share.
         const QStringList first = {"12.03.2024",  "4",     "3", "75,0 %", "16,7 %",
-                                   "30,1–95,4 %", "0,065", "6", "3",      Q("на уровне случая"_w)};
+                                   "30,1–95,4 %", "0,032", "6", "3",      Q("лучше случая"_w)};
         for (int c = 0; c < first.size(); ++c) QCOMPARE(Cell(t, 0, c), first[c]);
         QCOMPARE(Cell(t, 1, 0), QStringLiteral("13.03.2024"));
         QCOMPARE(Cell(t, 1, 4), QStringLiteral("10,0 %"));
+        QCOMPARE(Cell(t, 1, 6), QStringLiteral("—"));
         QCOMPARE(Cell(t, 1, 8), QStringLiteral("—"));
+        QCOMPARE(Cell(t, 1, 9), Q("мало игр"_w));
 
         // The same figures as kvadriks --results prints: each row's cells in
         // the order of its line there.

@@ -81,6 +81,9 @@ Figures FiguresOf(std::uint64_t games, std::uint64_t wins, double chanceSum) {
     f.pBetter = AtLeast(games, wins, f.chance);
     f.pWorse = AtMost(games, wins, f.chance);
     f.interval = Wilson(games, wins);
+    // Could every game won, or every game lost, be told from guessing, as
+    // one side of a row alone (half the significance)?
+    f.decidable = std::min(AtLeast(games, games, f.chance), AtMost(games, 0, f.chance)) < kSignificance / 2;
     std::vector<Figures> alone{f};
     JudgeTogether(alone);
     return alone.front();
@@ -97,8 +100,8 @@ void JudgeTogether(std::vector<Figures>& rows) {
     for (std::size_t r = 0; r < rows.size(); ++r) {
         Figures& f = rows[r];
         f.pAdjusted = 1;
-        f.verdict = f.games == 0 ? Verdict::NoGames : Verdict::Level;
-        if (f.games == 0) continue;
+        f.verdict = f.games == 0 ? Verdict::NoGames : f.decidable ? Verdict::Undecided : Verdict::TooFew;
+        if (f.verdict != Verdict::Undecided) continue;
         sides.push_back({f.pBetter, r, true});
         sides.push_back({f.pWorse, r, false});
     }
@@ -114,10 +117,10 @@ void JudgeTogether(std::vector<Figures>& rows) {
     }
     for (std::size_t r = 0; r < rows.size(); ++r) {
         Figures& f = rows[r];
-        if (f.games == 0) continue;
+        if (f.verdict != Verdict::Undecided) continue;
         f.verdict = better[r] < kSignificance ? Verdict::Better
                     : worse[r] < kSignificance ? Verdict::Worse
-                                               : Verdict::Level;
+                                               : Verdict::Undecided;
         f.pAdjusted = f.verdict == Verdict::Worse ? worse[r] : f.verdict == Verdict::Better ? better[r] : std::min(better[r], worse[r]);
     }
 }

@@ -24,9 +24,12 @@ Interval Wilson(std::uint64_t n, std::uint64_t k, double z = kZ95);
 
 enum class Verdict {
     NoGames,
-    Better,  // so many wins would come by guessing too seldom to believe
-    Level,   // what guessing could well give
-    Worse,   // so few wins would come by guessing too seldom to believe
+    // So few games that no result of them, all won or all lost, would be a
+    // verdict even for the row alone: nothing can be told yet.
+    TooFew,
+    Undecided,  // what guessing could well give: not yet told apart from chance
+    Better,     // so many wins would come by guessing too seldom to believe
+    Worse,      // so few wins would come by guessing too seldom to believe
 };
 
 // The family-wise error: a player who only guesses is told "better" or
@@ -43,6 +46,8 @@ struct Figures {
     // the verdict is "better" or "worse" exactly when it is below
     // kSignificance. That of the side the wins lean to otherwise.
     double pAdjusted = 1;
+    // Whether any result of these games, judged alone, could be a verdict.
+    bool decidable = false;
     Interval interval;  // Wilson, 95 %
     Verdict verdict = Verdict::NoGames;
 };
@@ -57,8 +62,11 @@ Figures FiguresOf(std::uint64_t games, std::uint64_t wins, double chanceSum);
 
 // Judges the rows of one table together, so that a player who guesses sees
 // "better" or "worse" anywhere in it at most 1 time in 20, however many rows
-// it has: Holm's step-down over both sides of every row. Each row's
-// pAdjusted and verdict are set; the tails stay its own.
+// it has: Holm's step-down over both sides of every row that is decidable.
+// A row that is not can never be a verdict, so it is left out of the family
+// (whether it is depends on its games and Counts, never on its wins), and
+// its verdict is TooFew. Each row's pAdjusted and verdict are set; the
+// tails stay its own.
 void JudgeTogether(std::vector<Figures>& rows);
 
 }  // namespace chance

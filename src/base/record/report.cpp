@@ -88,7 +88,7 @@ Text CsvLine(std::string_view name, std::string_view kind, const Row& row, const
     else
         line += ',';
     line += ',' + std::to_string(t.unreadable) + ',';
-    if (t.games > 0) line += CsvNumber(f.pAdjusted);
+    if (f.decidable) line += CsvNumber(f.pAdjusted);
     return line + '\n';
 }
 
@@ -106,7 +106,8 @@ Text BeyondLimitText(const Record& record) {
 Text VerdictText(chance::Verdict verdict) {
     switch (verdict) {
         case chance::Verdict::Better: return Text("лучше случая"_w);
-        case chance::Verdict::Level: return Text("на уровне случая"_w);
+        case chance::Verdict::TooFew: return Text("мало игр"_w);
+        case chance::Verdict::Undecided: return Text("пока не отличить от случая"_w);
         case chance::Verdict::Worse: return Text("хуже случая"_w);
         case chance::Verdict::NoGames: break;
     }
@@ -166,9 +167,9 @@ Text TotalsText(const Tally& t) {
     if (t.games == 0) return Text("игр нет"_w);
     constexpr std::string_view kGames = "игр "_w, kWins = ", побед "_w, kRate = ", доля побед "_w,
                                kChance = ", случай "_w;
-    return Text(kGames) + std::to_string(t.games) + Text(kWins) + std::to_string(t.wins) + Text(kRate) +
-           PercentText(f.rate) + Text(kChance) + PercentText(f.chance) + ": " + VerdictText(f.verdict) + " (" +
-           PText(f.pAdjusted) + ")";
+    const Text told = Text(kGames) + std::to_string(t.games) + Text(kWins) + std::to_string(t.wins) + Text(kRate) +
+                      PercentText(f.rate) + Text(kChance) + PercentText(f.chance) + ": " + VerdictText(f.verdict);
+    return f.decidable ? told + " (" + PText(f.pAdjusted) + ")" : told;
 }
 
 Text PlainReport(const Record& record, Grouping grouping, const Text* player) {
@@ -206,7 +207,7 @@ Text PlainReport(const Record& record, Grouping grouping, const Text* player) {
                 any ? PercentText(f.rate) : Text(kDash),
                 any ? PercentText(f.chance) : Text(kDash),
                 any ? IntervalText(f.interval) : Text(kDash),
-                any ? PValueText(f.pAdjusted) : Text(kDash),
+                f.decidable ? PValueText(f.pAdjusted) : Text(kDash),
                 SpanText(t.count),
                 MarginText(t)};
             out += "  " + Padded(RowLabel(row, grouping), first, false);

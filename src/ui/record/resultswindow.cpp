@@ -35,7 +35,8 @@ constexpr std::string_view kWhy =
     "сказаны так, что тот, кто нажимает наугад, увидит их хоть в одной строке таблицы не чаще чем "
     "в 1 случае из 20, сколько бы строк в ней ни было (поправка Холма; p — с этой поправкой). "
     "Поэтому чем больше строк, тем больше должна показать строка, чтобы получить вывод; "
-    "итог наверху — одна проверка всех игр вместе."_w;
+    "итог наверху — одна проверка всех игр вместе. «Мало игр» — даже все победы или все поражения "
+    "стольких игр не отличить от случая."_w;
 constexpr std::string_view kClose = "Закрыть"_w;
 constexpr std::string_view kDash = "—"_w;
 constexpr std::string_view kDayHead = "День"_w;
@@ -174,7 +175,7 @@ void ResultsWindow::ShowPlayer() {
             any ? record::PercentText(f.rate) : dash,
             any ? record::PercentText(f.chance) : dash,
             any ? record::IntervalText(f.interval) : dash,
-            any ? record::PValueText(f.pAdjusted) : dash,
+            f.decidable ? record::PValueText(f.pAdjusted) : dash,
             record::SpanText(t.count),
             record::MarginText(t),
             record::VerdictText(f.verdict)};
