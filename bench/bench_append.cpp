@@ -11,9 +11,9 @@
 #include <iterator>
 #include <vector>
 
+#include "history/lines.h"
 #include "platform/osfiles.h"
 #include "platform/random.h"
-#include "toolbox/history.h"
 #include "toolbox/textfiles.h"
 
 namespace {
@@ -24,7 +24,7 @@ double Ms(Steady::duration d) { return std::chrono::duration<double, std::milli>
 
 void MakeHistory(const std::string& path, std::size_t bytes) {
     std::ofstream out(path, std::ios::binary);
-    const Text line = DefeatLine(2, 315, 4, 312) + "\r\n";
+    const Text line = history::DefeatLine(2, 315, 4, 312) + "\r\n";
     for (std::size_t n = 0; n < bytes; n += line.size()) out << line;
 }
 
@@ -69,7 +69,7 @@ int main() {
             copy.push_back(PlainCopyMs(history, folder + "/copy.txt", false));
             flushed.push_back(PlainCopyMs(history, folder + "/copy.txt", true));
             const auto start = Steady::now();
-            AppendLine(history, VictoryLine());
+            AppendLine(history, history::VictoryLine());
             append.push_back(Ms(Steady::now() - start));
         }
         const double a = Median(append), c = Median(copy), f = Median(flushed);

@@ -13,8 +13,8 @@
 #include <fstream>
 #include <vector>
 
+#include "history/lines.h"
 #include "platform/random.h"
-#include "toolbox/history.h"
 #include "toolbox/textfiles.h"
 
 namespace {
@@ -32,7 +32,7 @@ double SettingsOkMs(const fs::path& folder) {
     const LineList settings = {"[Settings]", "Count=6", "minSek=300", "interv=300"};
     const auto start = Steady::now();
     SaveLines(settings, folder / platform::OsName("Программа.ini"_w));
-    AppendLine(folder / platform::OsName("История.txt"_w), SettingsLine(6, 300, 300));
+    AppendLine(folder / platform::OsName("История.txt"_w), history::SettingsLine(6, 300, 300));
     return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
 }
 

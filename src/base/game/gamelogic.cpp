@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "history/lines.h"
 #include "platform/format.h"
-#include "toolbox/history.h"
 
 namespace {
 constexpr int kAnswerTickMs = 100;
@@ -46,7 +46,7 @@ void GameLogic::WelcomeStep() {
             // Ending before the player answered: no line for a run nobody played.
             if (!answer) return;
             playerName_ = answer->empty() ? Text("Игрок"_w) : *answer;
-            host_.AppendHistory(NameLine(playerName_, NowStamp(clock_)));
+            host_.AppendHistory(history::NameLine(playerName_, history::NowStamp(clock_)));
         }
     }
 
@@ -177,13 +177,13 @@ std::optional<Judgement> GameLogic::Label1MouseDown(std::int32_t x, std::int32_t
     const TSquare& right = squares_[best];
     if (static_cast<std::int32_t>(best) == activeIndex_) {
         state_ = GameState::Victory;
-        host_.AppendHistory(VictoryLine());
+        host_.AppendHistory(history::VictoryLine());
     } else {
         state_ = GameState::Defeat;
         // A press between the squares names no square: -1 and 0 ms, nothing red.
         const bool onSquare = activeIndex_ >= 0;
         const std::int32_t pressedMs = onSquare ? squares_[static_cast<std::size_t>(activeIndex_)].DurationMs : 0;
-        host_.AppendHistory(DefeatLine(static_cast<int>(best), right.DurationMs, activeIndex_, pressedMs));
+        host_.AppendHistory(history::DefeatLine(static_cast<int>(best), right.DurationMs, activeIndex_, pressedMs));
         if (onSquare)
             PaintSquare(canvas_, squares_[static_cast<std::size_t>(activeIndex_)], clRed, std::to_string(pressedMs));
     }

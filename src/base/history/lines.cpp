@@ -1,8 +1,31 @@
-#include "toolbox/history.h"
+#include "history/lines.h"
 
 #include <cstdio>
+#include <string>
+#include <variant>
 
 #include "platform/format.h"
+
+namespace history {
+
+namespace {
+
+// The form's texts with the fields between them: a text as it is, a number
+// in decimal.
+template <std::size_t N>
+Text Spell(const Form<N>& form, const std::array<FormatArg, Form<N>::kFields>& fields) {
+    Text line(form.texts[0]);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (const auto* text = std::get_if<std::string_view>(&fields[i]))
+            line += *text;
+        else
+            line += std::to_string(std::get<std::int64_t>(fields[i]));
+        line += form.texts[i + 1];
+    }
+    return line;
+}
+
+}  // namespace
 
 Text NowStamp(const Clock& clock) {
     const LocalDateTime t = clock.LocalNow();
@@ -14,16 +37,17 @@ Text NowStamp(const Clock& clock) {
 }
 
 Text NameLine(std::string_view playerName, std::string_view stamp) {
-    return Format("%s :> %s", {Arg(playerName), Arg(stamp)});
+    return Spell(kNameForm, {Arg(playerName), Arg(stamp)});
 }
 
-Text VictoryLine() { return Text("   Победа!"_w); }
+Text VictoryLine() { return Spell(kVictoryForm, {}); }
 
 Text DefeatLine(int rightIndex, int rightMs, int pressedIndex, int pressedMs) {
-    return Format("   Поражение! Правильный ответ %d (%d мс), а не %d (%d мс)!"_w,
-                  {Arg(rightIndex), Arg(rightMs), Arg(pressedIndex), Arg(pressedMs)});
+    return Spell(kDefeatForm, {Arg(rightIndex), Arg(rightMs), Arg(pressedIndex), Arg(pressedMs)});
 }
 
 Text SettingsLine(std::int64_t count, std::int64_t minShowMs, std::int64_t gapMs) {
-    return Format("   Параметры: Count = %d; minSek = %d; interv = %d"_w, {Arg(count), Arg(minShowMs), Arg(gapMs)});
+    return Spell(kSettingsForm, {Arg(count), Arg(minShowMs), Arg(gapMs)});
 }
+
+}  // namespace history

@@ -3,88 +3,26 @@
 #include <cstring>
 #include <utility>
 
+#include "history/lines.h"
+
 namespace record {
 
 namespace {
 
-constexpr std::string_view kVictory = "   Победа!"_w;
-constexpr std::string_view kDefeatLead = "   Поражение! Правильный ответ "_w;
-constexpr std::string_view kOpen = " (";
-constexpr std::string_view kMs = " мс), а не "_w;
-constexpr std::string_view kMsEnd = " мс)!"_w;
-constexpr std::string_view kSettingsLead = "   Параметры: Count = "_w;
-constexpr std::string_view kNameMark = " :> ";
-
-// The history's lines are read left to right from q, which each step moves
-// past what it read; a step answers whether the line still reads as expected.
-inline bool Expect(const char*& q, const char* end, std::string_view literal) {
-    if (static_cast<std::size_t>(end - q) < literal.size() || std::memcmp(q, literal.data(), literal.size()) != 0)
-        return false;
-    q += literal.size();
-    return true;
-}
-
-inline std::uint64_t Word(const char* p) {
-    std::uint64_t w = 0;
-    std::memcpy(&w, p, sizeof w);
-    return w;
-}
-
-template <const std::string_view& literal, std::size_t... word, std::size_t... byte>
-inline bool Same(const char* q, std::index_sequence<word...>, std::index_sequence<byte...>) {
-    constexpr std::size_t tail = literal.size() / 8 * 8;
-    return ((Word(q + 8 * word) == Word(literal.data() + 8 * word)) && ...) &&
-           ((q[tail + byte] == literal[tail + byte]) && ...);
-}
-
-// The same for the result lines' own texts, whose length is known when
-// compiling: a few word compares in place of a call, for the lines that
-// make nearly all of a history.
-template <const std::string_view& literal>
-inline bool Expect(const char*& q, const char* end) {
-    constexpr std::size_t n = literal.size();
-    if (static_cast<std::size_t>(end - q) < n ||
-        !Same<literal>(q, std::make_index_sequence<n / 8>(), std::make_index_sequence<n % 8>()))
-        return false;
-    q += n;
-    return true;
-}
-
-// A decimal integer as the history writes it, within 32 bits.
-inline bool Int(const char*& q, const char* end, std::int32_t& value) {
-    const char* r = q;
-    const bool minus = r < end && *r == '-';
-    if (minus) ++r;
-    const char* const digits = r;
-    // Eleven digits at most are read: enough to know the number is too big.
-    std::uint64_t v = 0;
-    for (; r < end && r - digits < 11; ++r) {
-        const unsigned d = static_cast<unsigned char>(*r) - unsigned{'0'};
-        if (d > 9) break;
-        v = v * 10 + d;
-    }
-    if (r == digits || v > (minus ? 2147483648u : 2147483647u)) return false;
-    value = static_cast<std::int32_t>(minus ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v));
-    q = r;
-    return true;
-}
-
-// A defeat line up to where its text ends; its margin, when it has one.
+// Where a defeat line's text ends, and its margin when it has one; nothing
+// when it is no defeat the game writes.
 struct Defeat {
     bool margin = false;
     std::int64_t ms = 0;
 };
-inline bool ReadDefeat(const char*& q, const char* end, Defeat& d) {
-    std::int32_t right = 0, rightMs = 0, chosen = 0, chosenMs = 0;
-    if (!(Expect<kDefeatLead>(q, end) && Int(q, end, right) && Expect<kOpen>(q, end) && Int(q, end, rightMs) &&
-          Expect<kMs>(q, end) && Int(q, end, chosen) && Expect<kOpen>(q, end) && Int(q, end, chosenMs) &&
-          Expect<kMsEnd>(q, end)))
-        return false;
-    if (right < 0 || chosen < -1) return false;
+inline const char* ReadDefeat(const char* p, const char* end, Defeat& d) {
+    history::Defeat line;
+    const char* const after = history::DefeatAt(p, end, line);
+    if (!after || line.right < 0 || line.chosen < -1) return nullptr;
     // A press between the squares names square -1: it chose no time.
-    d.margin = chosen >= 0;
-    d.ms = std::int64_t{rightMs} - chosenMs;
-    return true;
+    d.margin = line.chosen >= 0;
+    d.ms = std::int64_t{line.rightMs} - line.chosenMs;
+    return after;
 }
 
 // Where the line after the break at q starts; none when there is no break
@@ -231,39 +169,36 @@ Record Reader::Finish() {
 void Reader::Line(std::string_view line) {
     if (line.empty()) return;  // no line the game writes, and nothing to tell
     ++record_.lines;
-    if (line == kVictory) return Game(true, false, 0);
-    if (line.starts_with(kDefeatLead)) {
-        const char* q = line.data();
-        const char* const end = q + line.size();
+    const char* const begin = line.data();
+    const char* const end = begin + line.size();
+    if (history::VictoryAt(begin, end) == end) return Game(true, false, 0);
+    if (history::StartsAs(history::kDefeatForm, line)) {
         Defeat d;
-        if (ReadDefeat(q, end, d) && q == end) return Game(false, d.margin, d.ms);
+        if (ReadDefeat(begin, end, d) == end) return Game(false, d.margin, d.ms);
         return Unreadable();
     }
-    if (line.starts_with(kSettingsLead)) {
+    if (history::StartsAs(history::kSettingsForm, line)) {
         if (!Settings(line)) Unreadable();
         return;
     }
-    const std::size_t mark = line.rfind(kNameMark);
-    if (mark != std::string_view::npos && line.find('\0') == std::string_view::npos)
-        return NameLine(line.substr(0, mark), line.substr(mark + kNameMark.size()));
+    std::string_view name, stamp;
+    if (history::ReadNameLine(line, name, stamp) && line.find('\0') == std::string_view::npos)
+        return NameLine(name, stamp);
     Unreadable();
 }
 
 bool Reader::Settings(std::string_view line) {
-    const char* q = line.data();
-    const char* const end = q + line.size();
-    std::int32_t count = 0, minShow = 0, gap = 0;
-    if (!(Expect(q, end, kSettingsLead) && Int(q, end, count) && Expect(q, end, "; minSek = ") &&
-          Int(q, end, minShow) && Expect(q, end, "; interv = ") && Int(q, end, gap) && q == end))
-        return false;
+    const char* const end = line.data() + line.size();
+    history::Settings s;
+    if (history::SettingsAt(line.data(), end, s) != end) return false;
     // Outside the dialog's ranges is still what the game plays, as long as
     // it can be played at all; beyond that the game never wrote the line.
-    if (!Playable(count, kCountSetting) || !Playable(minShow, kMinShowSetting) || !Playable(gap, kGapSetting))
+    if (!Playable(s.count, kCountSetting) || !Playable(s.minShowMs, kMinShowSetting) || !Playable(s.gapMs, kGapSetting))
         return false;
-    count_ = count;
-    minShowMs_ = minShow;
-    gapMs_ = gap;
-    chanceOfCount_ = 1.0 / count;
+    count_ = s.count;
+    minShowMs_ = s.minShowMs;
+    gapMs_ = s.gapMs;
+    chanceOfCount_ = 1.0 / s.count;
     ++settingsVersion_;
     return true;
 }
@@ -355,13 +290,10 @@ void Reader::Game(bool won, bool withMargin, std::int64_t margin) {
 }
 
 const char* Reader::ResultLine(const char* p, const char* end) {
-    const char* q = p;
     Defeat d;
-    bool won = false;
-    if (Expect<kVictory>(q, end))
-        won = true;
-    else if (!ReadDefeat(q, end, d))
-        return nullptr;
+    const char* q = history::VictoryAt(p, end);
+    const bool won = q != nullptr;
+    if (!won && !(q = ReadDefeat(p, end, d))) return nullptr;
     const char* const next = AfterBreak(q, end);
     if (!next) return nullptr;
     ++record_.lines;
