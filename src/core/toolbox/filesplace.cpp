@@ -3,6 +3,7 @@
 #include <QString>
 #include <system_error>
 
+#include "history/historyfile.h"
 #include "platform/cp1251qt.h"
 #include "platform/datafolder.h"
 #include "platform/format.h"
@@ -25,7 +26,7 @@ bool CanSave(const FilePath& folder, std::string_view name) {
 }
 
 bool KeepsFiles(const FilePath& folder) {
-    return CanSave(folder, SettingsFileName()) && CanSave(folder, HistoryFileName());
+    return CanSave(folder, SettingsFileName()) && CanSave(folder, history::FileName());
 }
 
 // The file found beside the program, copied into the user's folder unless
@@ -77,7 +78,6 @@ Text ShownPath(const FilePath& path) {
 }
 
 Text SettingsFileName() { return Text("Программа.ini"_w); }
-Text HistoryFileName() { return Text("История.txt"_w); }
 
 bool InstalledCopy(const FilePath& programFolder) {
     const FilePath name = programFolder.filename();
@@ -98,7 +98,7 @@ FilesPlace ChooseFilesPlace(const FilePath& programFolderAsked, const FilePath& 
             // Each copy is whole or absent, so a file copied now is never
             // copied again, and one that failed is tried at the next start.
             const bool copied = programFolder.empty() || (CopyOnce(programFolder, userFolder, SettingsFileName()) &&
-                                                          CopyOnce(programFolder, userFolder, HistoryFileName()));
+                                                          CopyOnce(programFolder, userFolder, history::FileName()));
             if (copied) return {userFolder, {}, {}};
             const bool ownSettings = FileExistsNoCase(userFolder / platform::OsName(SettingsFileName()));
             return {{}, ownSettings ? userFolder : programFolder, CopyWarning(programFolder, userFolder)};
@@ -115,14 +115,10 @@ FilesPlace ChooseFilesPlace() {
 FilePath HistoryToRead(const FilePath& programFolderAsked, const FilePath& userFolderAsked, bool installed) {
     const FilePath programFolder = Known(programFolderAsked);
     const FilePath userFolder = Known(userFolderAsked);
-    const FilePath name = platform::OsName(HistoryFileName());
-    const auto located = [&](const FilePath& folder) {
-        return LocateFileNoCase(folder / name).value_or(folder / name);
-    };
-    if (!programFolder.empty() && !installed && KeepsFiles(programFolder)) return located(programFolder);
-    if (!userFolder.empty() && FileExistsNoCase(userFolder / name)) return located(userFolder);
-    if (!programFolder.empty()) return located(programFolder);
-    return userFolder.empty() ? FilePath() : userFolder / name;
+    if (!programFolder.empty() && !installed && KeepsFiles(programFolder)) return history::FileIn(programFolder);
+    if (!userFolder.empty() && FileExistsNoCase(history::NamedIn(userFolder))) return history::FileIn(userFolder);
+    if (!programFolder.empty()) return history::FileIn(programFolder);
+    return userFolder.empty() ? FilePath() : history::NamedIn(userFolder);
 }
 
 FilePath HistoryToRead() {
@@ -131,8 +127,5 @@ FilePath HistoryToRead() {
 }
 
 FilePath HistoryToRead(const FilesPlace& place) {
-    const FilePath& folder = place.Kept() ? place.folder : place.readFrom;
-    if (folder.empty()) return {};
-    const FilePath path = folder / platform::OsName(HistoryFileName());
-    return LocateFileNoCase(path).value_or(path);
+    return history::FileIn(place.Kept() ? place.folder : place.readFrom);
 }

@@ -52,5 +52,5 @@ platform::FilePath HistoryToRead(const FilesPlace& place);
 // A folder or file as the player reads it in a message, Windows-1251.
 Text ShownPath(const platform::FilePath& path);
 
+// The history's name and where it stands in a folder: history/historyfile.h.
 Text SettingsFileName();
-Text HistoryFileName();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "history/historyfile.h"
 #include "platform/format.h"
 #include "toolbox/filesplace.h"
 
@@ -22,20 +23,8 @@ std::vector<HistoryLog*>& LivingLogs() {
 void FlushLivingLogs();
 }  // namespace
 
-namespace {
-
-// The file that stands under the history's name in the folder, or a new
-// empty one; the name itself when neither can be (the appends then find
-// out for themselves, line by line).
-FilePath HistoryIn(const FilesPlace& place) {
-    if (!place.Kept()) return {};
-    const FilePath path = place.folder / platform::OsName(HistoryFileName());
-    return EnsureFile(path).value_or(path);
-}
-
-}  // namespace
-
-HistoryLog::HistoryLog(const FilesPlace& place) : HistoryLog(HistoryIn(place)) {}
+HistoryLog::HistoryLog(const FilesPlace& place)
+    : HistoryLog(place.Kept() ? history::EnsureFileIn(place.folder) : FilePath()) {}
 
 HistoryLog::HistoryLog(const FilePath& file) : path_(file) {
     retry_.setSingleShot(true);
