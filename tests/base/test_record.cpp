@@ -367,6 +367,42 @@ TEST(Chance, VerdictsSayWhenTheGamesAreTooFew) {
         << record::PlainReport(r, Grouping::ByDay);
 }
 
+// Games at different Counts: the wins of a guesser are a Poisson binomial.
+// The binomial at the mean chance is never easier than it only from
+// n·p̄ + 1 wins on (Hoeffding), so below that the exact tail is needed: one
+// win at Count 26 beside a defeat at Count 83 comes by guessing with
+// 1 − 25/26 · 82/83 = 0.050046, not the binomial's 0.04987. Past the games
+// whose Counts a row keeps, the tail must still never be below the exact.
+TEST(Chance, GamesAtMixedCountsNeverGetAnEasierTail) {
+    struct Case {
+        const char* what;
+        int winAt, defeatAt, defeats;
+        chance::Verdict verdict;
+    };
+    const Case cases[] = {
+        {"a win at 26, a defeat at 83", 26, 83, 1, chance::Verdict::Undecided},
+        {"a win at 41, a defeat at 1500", 41, 1500, 1, chance::Verdict::Undecided},  // the binomial says better
+        {"a win at 43, 300 defeats at 166000", 43, 166000, 300, chance::Verdict::Undecided},  // too many to keep
+    };
+    for (const Case& c : cases) {
+        Text history("А :> 12.03.2024 10:00:00\r\n"_w);
+        history += Text("   Параметры: Count = "_w) + std::to_string(c.winAt) + "; minSek = 300; interv = 300\r\n";
+        history += Text("   Победа!\r\n"_w);
+        history += Text("   Параметры: Count = "_w) + std::to_string(c.defeatAt) + "; minSek = 300; interv = 300\r\n";
+        for (int i = 0; i < c.defeats; ++i)
+            history += Text("   Поражение! Правильный ответ 1 (320 мс), а не 0 (300 мс)!\r\n"_w);
+        const record::Record r = ReadWhole(history);
+        const chance::Figures f = record::FiguresOf(r.players[0].total);
+        const long double exact = 1 - (1 - 1.0L / c.winAt) * std::pow(1 - 1.0L / c.defeatAt, c.defeats);
+        if (c.defeats == 1)
+            EXPECT_NEAR(f.pBetter, static_cast<double>(exact), 1e-15) << c.what;
+        else
+            EXPECT_GE(f.pBetter, static_cast<double>(exact)) << c.what;
+        EXPECT_EQ(f.verdict, c.verdict) << c.what;
+        EXPECT_EQ(record::RowFigures(r.players[0].rows)[0].pBetter, f.pBetter) << c.what;
+    }
+}
+
 // A player who only guesses, clicking one of Count squares at random, must
 // seldom be told anything but that he plays like chance, however many rows
 // his table has: 100 such players, 60 days of 30 games each at Count 6.
@@ -395,7 +431,7 @@ TEST(Chance, GuessersSeldomSeeAVerdictInAnyRow) {
             any = any || f.verdict == chance::Verdict::Better || f.verdict == chance::Verdict::Worse;
         }
         told += any;
-        const chance::Verdict total = chance::FiguresOf(p.total.games, p.total.wins, p.total.chanceSum).verdict;
+        const chance::Verdict total = record::FiguresOf(p.total).verdict;
         toldInTotal += total == chance::Verdict::Better || total == chance::Verdict::Worse;
     }
     EXPECT_LE(told, kGuessers / 10) << "guessers told better or worse on some day";

@@ -65,7 +65,7 @@ bool Control(char c) {
 
 void CheckFigures(const record::Tally& t) {
     Check(t.wins <= t.games);
-    const chance::Figures f = chance::FiguresOf(t.games, t.wins, t.chanceSum);
+    const chance::Figures f = record::FiguresOf(t);
     for (double p : {f.rate, f.chance, f.pBetter, f.pWorse, f.interval.low, f.interval.high})
         Check(std::isfinite(p) && p >= 0 && p <= 1);
     Check(f.interval.low <= f.interval.high);

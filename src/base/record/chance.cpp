@@ -70,7 +70,34 @@ Interval Wilson(std::uint64_t n, std::uint64_t k, double z) {
     return {std::max(0.0, centre - half), std::min(1.0, centre + half)};
 }
 
-Figures FiguresOf(std::uint64_t games, std::uint64_t wins, double chanceSum) {
+// The chance of each count of wins by guessing games at the parts' chances.
+static std::vector<double> PoissonBinomial(const std::vector<Part>& parts) {
+    std::vector<double> pmf{1.0};
+    for (const Part& part : parts) {
+        // The binomial of this part, then its convolution with the rest.
+        std::vector<double> own(part.games + 1, 0.0);
+        const double p = std::clamp(part.chance, 0.0, 1.0);
+        if (p >= 1) {
+            own[part.games] = 1;
+        } else {
+            own[0] = std::pow(1 - p, static_cast<double>(part.games));
+            for (std::uint64_t j = 0; j < part.games; ++j)
+                own[j + 1] = own[j] * static_cast<double>(part.games - j) / static_cast<double>(j + 1) * p / (1 - p);
+            // A tiny first term may vanish where later ones do not: the
+            // terms then come from their logarithms.
+            if (own[0] == 0)
+                for (std::uint64_t j = 0; j <= part.games; ++j) own[j] = Pmf(part.games, j, p);
+        }
+        std::vector<double> next(pmf.size() + part.games, 0.0);
+        for (std::size_t a = 0; a < pmf.size(); ++a)
+            if (pmf[a] != 0)
+                for (std::size_t b = 0; b < own.size(); ++b) next[a + b] += pmf[a] * own[b];
+        pmf = std::move(next);
+    }
+    return pmf;
+}
+
+Figures FiguresOf(std::uint64_t games, std::uint64_t wins, double chanceSum, const std::vector<Part>& parts) {
     Figures f;
     f.games = games;
     f.wins = wins;
@@ -78,12 +105,37 @@ Figures FiguresOf(std::uint64_t games, std::uint64_t wins, double chanceSum) {
     const double n = static_cast<double>(games);
     f.rate = static_cast<double>(wins) / n;
     f.chance = std::clamp(chanceSum / n, 0.0, 1.0);
-    f.pBetter = AtLeast(games, wins, f.chance);
-    f.pWorse = AtMost(games, wins, f.chance);
     f.interval = Wilson(games, wins);
+    double allWon = 0, allLost = 0;
+    if (parts.size() > 1) {
+        // Every term is summed as it is, both tails directly: no difference
+        // of nearly equal sums loses a small one.
+        const std::vector<double> pmf = PoissonBinomial(parts);
+        double above = 0, below = 0;
+        for (std::size_t j = 0; j < pmf.size(); ++j) {
+            if (j >= wins) above += pmf[j];
+            if (j <= wins) below += pmf[j];
+        }
+        f.pBetter = std::min(1.0, above);
+        f.pWorse = std::min(1.0, below);
+        allWon = pmf.back();
+        allLost = pmf.front();
+    } else {
+        f.pBetter = AtLeast(games, wins, f.chance);
+        f.pWorse = AtMost(games, wins, f.chance);
+        allWon = AtLeast(games, games, f.chance);
+        allLost = AtMost(games, 0, f.chance);
+        if (parts.empty()) {
+            // The mean alone: within one win of it, Hoeffding's bound does
+            // not hold, and Markov's always does.
+            const double mean = n * f.chance, k = static_cast<double>(wins);
+            if (wins > 0 && k < mean + 1) f.pBetter = std::max(f.pBetter, std::min(1.0, mean / k));
+            if (wins < games && k > mean - 1) f.pWorse = std::max(f.pWorse, std::min(1.0, (n - mean) / (n - k)));
+        }
+    }
     // Could every game won, or every game lost, be told from guessing, as
     // one side of a row alone (half the significance)?
-    f.decidable = std::min(AtLeast(games, games, f.chance), AtMost(games, 0, f.chance)) < kSignificance / 2;
+    f.decidable = std::min(allWon, allLost) < kSignificance / 2;
     std::vector<Figures> alone{f};
     JudgeTogether(alone);
     return alone.front();

@@ -52,13 +52,22 @@ struct Figures {
     Verdict verdict = Verdict::NoGames;
 };
 
-// chanceSum is the sum of 1/Count over the games. The test is the binomial
-// at the mean chance: for games played at different Counts the exact count
-// of wins by guessing is a Poisson binomial, whose tails beyond the mean are
-// never heavier than this binomial's (Hoeffding, 1956), so a "better" or
-// "worse" said here is never said too easily. The row is judged alone: its
-// two sides, better and worse, are a family of two.
-Figures FiguresOf(std::uint64_t games, std::uint64_t wins, double chanceSum);
+// Games played at one chance.
+struct Part {
+    double chance = 0;
+    std::uint64_t games = 0;
+};
+
+// chanceSum is the sum of 1/Count over the games; parts, when known, are
+// the games at each chance (their games add up to games). For games at one
+// Count the count of wins by guessing is binomial; at several Counts it is a
+// Poisson binomial, worked out exactly from the parts. Without the parts
+// the test is the binomial at the mean chance, whose tails are never
+// lighter than the exact ones from n·p̄ + 1 wins up (and n·p̄ − 1 down:
+// Hoeffding, 1956); nearer the mean than that, a tail is taken no smaller
+// than Markov's bound, so "better" or "worse" is never said too easily. The
+// row is judged alone: its two sides, better and worse, are a family of two.
+Figures FiguresOf(std::uint64_t games, std::uint64_t wins, double chanceSum, const std::vector<Part>& parts = {});
 
 // Judges the rows of one table together, so that a player who guesses sees
 // "better" or "worse" anywhere in it at most 1 time in 20, however many rows

@@ -72,7 +72,31 @@ private:
 
 }  // namespace
 
+std::size_t CountMix::Slot(std::int32_t c) {
+    if (lost) return kCounts;
+    for (std::size_t i = 0; i < size; ++i)
+        if (count[i] == c) return i;
+    if (size == kCounts) {
+        Lose();
+        return kCounts;
+    }
+    count[size] = c;
+    games[size] = 0;
+    return size++;
+}
+
+void CountMix::Add(const CountMix& m, std::uint64_t gamesAfter) {
+    if (lost) return;
+    if (m.lost || gamesAfter > kGames) return Lose();
+    for (std::size_t i = 0; i < m.size; ++i) {
+        const std::size_t slot = Slot(m.count[i]);
+        if (slot == kCounts) return;
+        games[slot] += m.games[i];
+    }
+}
+
 void Tally::Add(const Tally& t) {
+    mix.Add(t.mix, games + t.games);
     games += t.games;
     wins += t.wins;
     chanceSum += t.chanceSum;
@@ -280,7 +304,14 @@ void Reader::Game(bool won, bool withMargin, std::int64_t margin) {
         t.count.Add(count_);
         t.minShowMs.Add(minShowMs_);
         t.gapMs.Add(gapMs_);
+        mixSlot_ = t.mix.Slot(count_);
         rowSettings_ = settingsVersion_;
+    }
+    if (!t.mix.lost) {
+        if (t.games > CountMix::kGames)
+            t.mix.Lose();
+        else
+            ++t.mix.games[mixSlot_];
     }
     if (withMargin) {
         ++t.margins;

@@ -39,9 +39,31 @@ struct Span {
     }
 };
 
+// How many of a row's games were played at each Count, kept while they are
+// few enough for the exact chance of guessing them (a Poisson binomial) to
+// be cheap to work out: at most kCounts Counts and kGames games. Past that
+// it is given up for good, so a row's memory stays the same whatever it holds.
+struct CountMix {
+    static constexpr std::size_t kCounts = 8;
+    static constexpr std::uint64_t kGames = 256;
+    std::int32_t count[kCounts] = {};
+    std::uint32_t games[kCounts] = {};
+    std::uint8_t size = 0;
+    bool lost = false;
+
+    // The slot of the Count, taken if new; kCounts when the mix is lost.
+    std::size_t Slot(std::int32_t c);
+    void Lose() {
+        size = 0;
+        lost = true;
+    }
+    void Add(const CountMix& m, std::uint64_t gamesAfter);
+};
+
 struct Tally {
     std::uint64_t games = 0, wins = 0;
     double chanceSum = 0;          // the sum of 1/Count over the games
+    CountMix mix;                  // the games at each Count, while few
     Span count, minShowMs, gapMs;  // the settings the games were played with
     // Defeats that name the chosen square (a press between the squares has
     // no margin): how many, and the right square's ms minus the chosen one's.
@@ -132,6 +154,7 @@ private:
     // Which settings the current row has taken into its spans.
     static constexpr std::uint32_t kNoSettings = static_cast<std::uint32_t>(-1);
     std::uint32_t settingsVersion_ = 0, rowSettings_ = kNoSettings;
+    std::size_t mixSlot_ = 0;  // the current row's slot for the Count played
     std::int32_t count_ = kDefaultCount, minShowMs_ = kDefaultMinShowMs, gapMs_ = kDefaultGapMs;
     double chanceOfCount_ = 1.0 / kDefaultCount;
     Text pending_;          // the start of a line the last block cut

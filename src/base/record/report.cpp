@@ -154,16 +154,25 @@ Text MarginText(const Tally& tally) {
     return Printed("%.0f", tally.MarginMean());
 }
 
+chance::Figures FiguresOf(const Tally& t) {
+    std::vector<chance::Part> parts;
+    if (!t.count.Empty() && t.count.low == t.count.high)
+        parts.push_back({1.0 / t.count.low, t.games});
+    else if (!t.mix.lost)
+        for (std::size_t i = 0; i < t.mix.size; ++i) parts.push_back({1.0 / t.mix.count[i], t.mix.games[i]});
+    return chance::FiguresOf(t.games, t.wins, t.chanceSum, parts);
+}
+
 std::vector<chance::Figures> RowFigures(const std::vector<Row>& rows) {
     std::vector<chance::Figures> figures;
     figures.reserve(rows.size());
-    for (const Row& row : rows) figures.push_back(chance::FiguresOf(row.tally.games, row.tally.wins, row.tally.chanceSum));
+    for (const Row& row : rows) figures.push_back(FiguresOf(row.tally));
     chance::JudgeTogether(figures);
     return figures;
 }
 
 Text TotalsText(const Tally& t) {
-    const chance::Figures f = chance::FiguresOf(t.games, t.wins, t.chanceSum);
+    const chance::Figures f = FiguresOf(t);
     if (t.games == 0) return Text("игр нет"_w);
     constexpr std::string_view kGames = "игр "_w, kWins = ", побед "_w, kRate = ", доля побед "_w,
                                kChance = ", случай "_w;
@@ -233,7 +242,7 @@ Text CsvReport(const Record& record, Grouping grouping, const Text* player) {
             total.lastRun = p->rows.back().lastRun;
         }
         total.tally = p->total;
-        out += CsvLine(p->name, "total", total, chance::FiguresOf(p->total.games, p->total.wins, p->total.chanceSum));
+        out += CsvLine(p->name, "total", total, FiguresOf(p->total));
         const std::vector<chance::Figures> figures = RowFigures(p->rows);
         for (std::size_t r = 0; r < p->rows.size(); ++r) out += CsvLine(p->name, kind, p->rows[r], figures[r]);
     }

@@ -28,6 +28,9 @@ Text PText(double p);                        // "p = 0,031", "p < 0,0001"
 Text IntervalText(const chance::Interval& i);      // "18,1–56,7 %"
 Text SpanText(const Span& span);                   // "6", "5–9", "—"
 Text MarginText(const Tally& tally);               // the mean margin in whole ms, "—" with none
+// The figures of a row's games judged alone, exact at several Counts while
+// the row keeps its games at each (CountMix).
+chance::Figures FiguresOf(const Tally& tally);
 // The figures of a player's rows, judged together as the one table they
 // make (chance::JudgeTogether): the table, the window and the CSV show these.
 std::vector<chance::Figures> RowFigures(const std::vector<Row>& rows);
