@@ -107,6 +107,10 @@ const Fragment kFragments[] = {
      Text("Тестер :> 12.03.2024 10:00:00\r\n   Победа!\r\nТестер :> 13.03.20\r\n   Победа!\r\n"_w),
      "[\xD2\xE5\xF1\xF2\xE5\xF0] runs 2 games 2 wins 2 chance 0.3333 count 6 minSek 300 interv 300 "
      "rows 20240312/1-1:1 0/2-2:1; lines 4 unreadable 0"},
+    {"a name line dated a day no calendar has starts a run of no known day",
+     Text("Тестер :> 31.02.2024 10:00:00\r\n   Победа!\r\n"_w),
+     "[\xD2\xE5\xF1\xF2\xE5\xF0] runs 1 games 1 wins 1 chance 0.1667 count 6 minSek 300 interv 300 "
+     "rows 0/1-1:1; lines 2 unreadable 0"},
     {"settings outside the dialog's ranges count as played; unplayable ones are unreadable",
      Text("Тестер :> 12.03.2024 10:00:00\r\n   Параметры: Count = 3; minSek = 20; interv = 5000\r\n   Победа!\r\n"
           "   Параметры: Count = 0; minSek = 300; interv = 300\r\n"
@@ -252,6 +256,22 @@ TEST(HistoryRecord, DayOfStamp) {
     EXPECT_EQ(record::DayOfStamp("12.03.2024 10:15.00"), 0);
     EXPECT_EQ(record::DayOfStamp("32.03.2024 10:15:00"), 0);
     EXPECT_EQ(record::DayOfStamp("12.03.2024 10:15:0"), 0);
+    // Only days of the calendar: the month's length, and February's in a
+    // leap year (every fourth, but not a century's unless a fourth one).
+    const std::pair<const char*, record::Day> calendar[] = {
+        {"31.01.2024", 20240131}, {"31.02.2024", 0},        {"30.02.2024", 0},
+        {"29.02.2024", 20240229}, {"29.02.2023", 0},        {"29.02.1900", 0},
+        {"29.02.2000", 20000229}, {"31.04.2024", 0},        {"30.04.2024", 20240430},
+        {"31.12.9999", 99991231}, {"01.01.0000", 0},        {"00.01.2024", 0},
+    };
+    for (const auto& [date, day] : calendar)
+        EXPECT_EQ(record::DayOfStamp(std::string(date) + " 10:15:00"), day) << date;
+    // Days counted from 1 January 1970, as a time axis measures them.
+    EXPECT_EQ(record::DayNumber(19700101), 0);
+    EXPECT_EQ(record::DayNumber(20240312) - record::DayNumber(20240229), 12);
+    EXPECT_EQ(record::DayNumber(20000301) - record::DayNumber(19000301), 36524);
+    for (record::Day day : {19700101, 20240229, 20231231, 16000229, 99991231, 10101})
+        EXPECT_EQ(record::DayOfNumber(record::DayNumber(day)), day);
 }
 
 class RecordFile : public TextFiles {};

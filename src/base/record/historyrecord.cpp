@@ -122,8 +122,40 @@ Day DayOfStamp(std::string_view s) {
     if (!Digits(s, 0, 2, day) || !Digits(s, 3, 2, month) || !Digits(s, 6, 4, year) || !Digits(s, 11, 2, hour) ||
         !Digits(s, 14, 2, minute) || !Digits(s, 17, 2, second))
         return 0;
-    if (day < 1 || day > 31 || month < 1 || month > 12 || year < 1 || hour > 23 || minute > 59 || second > 59) return 0;
+    if (month < 1 || month > 12 || year < 1 || day < 1 || day > DaysInMonth(year, month) || hour > 23 ||
+        minute > 59 || second > 59)
+        return 0;
     return year * 10000 + month * 100 + day;
+}
+
+int DaysInMonth(int year, int month) {
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return month == 2 && leap ? 29 : kDays[(month - 1) % 12];
+}
+
+// Howard Hinnant's days_from_civil: the proleptic Gregorian calendar.
+std::int32_t DayNumber(Day day) {
+    int y = day / 10000;
+    const int m = day / 100 % 100, d = day % 100;
+    y -= m <= 2;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+Day DayOfNumber(std::int32_t number) {
+    const int z = number + 719468;
+    const int era = (z >= 0 ? z : z - 146096) / 146097;
+    const int doe = z - era * 146097;
+    const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int mp = (5 * doy + 2) / 153;
+    const int d = doy - (153 * mp + 2) / 5 + 1;
+    const int m = mp < 10 ? mp + 3 : mp - 9;
+    return (yoe + era * 400 + (m <= 2)) * 10000 + m * 100 + d;
 }
 
 void Reader::Feed(std::string_view bytes) {

@@ -167,7 +167,14 @@ std::optional<Record> ReadRecord(const platform::FilePath& path, Grouping groupi
                                  const std::optional<Text>& only = std::nullopt);
 
 // "12.03.2024 10:15:00" (any one character between the time's fields, as
-// the regional settings had it) → 20240312; 0 when it is no such stamp.
+// the regional settings had it) → 20240312; 0 when it is no such stamp or
+// the date is none of the calendar's (31.02.2024).
 Day DayOfStamp(std::string_view stamp);
+
+int DaysInMonth(int year, int month);
+// A day as the count of days since 1 January 1970, and back: what a time
+// axis and a week are measured in. Only for days the calendar has.
+std::int32_t DayNumber(Day day);
+Day DayOfNumber(std::int32_t number);
 
 }  // namespace record
