@@ -269,7 +269,7 @@ TEST(HistoryRecord, DayOfStamp) {
     // Days counted from 1 January 1970, as a time axis measures them.
     EXPECT_EQ(record::DayNumber(19700101), 0);
     EXPECT_EQ(record::DayNumber(20240312) - record::DayNumber(20240229), 12);
-    EXPECT_EQ(record::DayNumber(20000301) - record::DayNumber(19000301), 36524);
+    EXPECT_EQ(record::DayNumber(20000301) - record::DayNumber(19000301), 36525);  // 2000 leaps, 1900 not
     for (record::Day day : {19700101, 20240229, 20231231, 16000229, 99991231, 10101})
         EXPECT_EQ(record::DayOfNumber(record::DayNumber(day)), day);
 }
