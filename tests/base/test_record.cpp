@@ -482,6 +482,31 @@ TEST(RecordReport, PlainAndCsv) {
     EXPECT_NE(record::CsvReport(r, Grouping::ByRun, &other).find(Text("\"А, \"\"Б\"\"\",total,"_w)), Text::npos);
 }
 
+// However wide a cell, the columns of the text table keep a space between
+// them and stay under their heads: a day at Count 10 and 100 (a Count of
+// 6 characters) and a margin of 11.
+TEST(RecordReport, ColumnsNeverRunTogether) {
+    const record::Record r = ReadWhole(Text(
+        "А :> 12.03.2024 10:00:00\r\n   Параметры: Count = 10; minSek = 300; interv = 300\r\n   Победа!\r\n"
+        "   Параметры: Count = 100; minSek = 300; interv = 300\r\n"
+        "   Поражение! Правильный ответ 1 (-2147483648 мс), а не 0 (2147483647 мс)!\r\n"_w));
+    for (Grouping g : {Grouping::ByDay, Grouping::ByRun}) {
+        const Text plain = record::PlainReport(r, g);
+        const std::size_t headAt = plain.find("  " + Text(g == Grouping::ByDay ? "день"_w : "запуск (день)"_w));
+        ASSERT_NE(headAt, Text::npos) << plain;
+        const std::size_t headEnd = plain.find('\n', headAt);
+        const Text head = plain.substr(headAt, headEnd - headAt);
+        const Text row = plain.substr(headEnd + 1, plain.find('\n', headEnd + 1) - headEnd - 1);
+        for (const auto& [cell, title] : {std::pair{Text("10–100"_w), Text("Count")},
+                                          std::pair{Text("-4294967295"), Text("промах, мс"_w)}}) {
+            const std::size_t at = row.find(cell);
+            ASSERT_NE(at, Text::npos) << row;
+            EXPECT_EQ(row[at - 1], ' ') << row;
+            EXPECT_EQ(at + cell.size(), head.find(title) + title.size()) << head << "\n" << row;
+        }
+    }
+}
+
 // A name is whatever was typed at the prompt: the terminal and the window
 // must show it, never obey it.
 TEST(RecordReport, NamesShowTheirControlBytesAsEscapes) {

@@ -1,5 +1,6 @@
 #include "record/report.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -196,32 +197,35 @@ Text PlainReport(const Record& record, Grouping grouping, const Text* player) {
     constexpr std::string_view kDayHead = "день"_w, kRunHead = "запуск (день)"_w;
     constexpr std::string_view columns[] = {"игр"_w, "побед"_w, "доля"_w,       "случай"_w, "95 % интервал"_w,
                                             "p"_w,   "Count"_w, "промах, мс"_w, "вывод"_w};
+    // The widths the columns have at the least; a wider cell widens its
+    // column, and every column keeps a space before it.
     constexpr std::size_t widths[] = {6, 6, 8, 8, 14, 9, 6, 11};
     for (const Player* p : players) {
         std::size_t first = grouping == Grouping::ByDay ? 12 : 8;
-        for (const Row& row : p->rows) first = std::max(first, RowLabel(row, grouping).size());
-        out += "\n" + ShownName(p->name) + Text(grouping == Grouping::ByDay ? kByDay : kByRun) + "\n";
-        out += "  " + Padded(grouping == Grouping::ByDay ? kDayHead : kRunHead, first, false);
-        for (std::size_t i = 0; i < 8; ++i) out += Padded(columns[i], widths[i], true);
-        out += "  " + Text(columns[8]) + "\n";
+        std::vector<std::array<Text, 8>> table;
+        table.reserve(p->rows.size());
+        std::size_t width[8];
+        for (std::size_t i = 0; i < 8; ++i) width[i] = std::max(widths[i], columns[i].size() + 1);
         const std::vector<chance::Figures> figures = RowFigures(p->rows);
         for (std::size_t r = 0; r < p->rows.size(); ++r) {
             const Row& row = p->rows[r];
             const Tally& t = row.tally;
             const chance::Figures& f = figures[r];
             const bool any = t.games > 0;
-            const Text cells[] = {
-                std::to_string(t.games),
-                std::to_string(t.wins),
-                any ? PercentText(f.rate) : Text(kDash),
-                any ? PercentText(f.chance) : Text(kDash),
-                any ? IntervalText(f.interval) : Text(kDash),
-                f.decidable ? PValueText(f.pAdjusted) : Text(kDash),
-                SpanText(t.count),
-                MarginText(t)};
-            out += "  " + Padded(RowLabel(row, grouping), first, false);
-            for (std::size_t i = 0; i < 8; ++i) out += Padded(cells[i], widths[i], true);
-            out += "  " + VerdictText(f.verdict) + "\n";
+            table.push_back({std::to_string(t.games), std::to_string(t.wins), any ? PercentText(f.rate) : Text(kDash),
+                             any ? PercentText(f.chance) : Text(kDash), any ? IntervalText(f.interval) : Text(kDash),
+                             f.decidable ? PValueText(f.pAdjusted) : Text(kDash), SpanText(t.count), MarginText(t)});
+            first = std::max(first, RowLabel(row, grouping).size());
+            for (std::size_t i = 0; i < 8; ++i) width[i] = std::max(width[i], table.back()[i].size() + 1);
+        }
+        out += "\n" + ShownName(p->name) + Text(grouping == Grouping::ByDay ? kByDay : kByRun) + "\n";
+        out += "  " + Padded(grouping == Grouping::ByDay ? kDayHead : kRunHead, first, false);
+        for (std::size_t i = 0; i < 8; ++i) out += Padded(columns[i], width[i], true);
+        out += "  " + Text(columns[8]) + "\n";
+        for (std::size_t r = 0; r < p->rows.size(); ++r) {
+            out += "  " + Padded(RowLabel(p->rows[r], grouping), first, false);
+            for (std::size_t i = 0; i < 8; ++i) out += Padded(table[r][i], width[i], true);
+            out += "  " + VerdictText(figures[r].verdict) + "\n";
         }
     }
     return out;
