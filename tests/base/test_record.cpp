@@ -482,6 +482,23 @@ TEST(RecordReport, PlainAndCsv) {
     EXPECT_NE(record::CsvReport(r, Grouping::ByRun, &other).find(Text("\"А, \"\"Б\"\"\",total,"_w)), Text::npos);
 }
 
+// The total spans the earliest day to the latest, whatever order the file
+// has them in (a clock set back, two copies of the game); a rate of none
+// has an interval from 0 exactly, and of all from exactly 1.
+TEST(RecordReport, CsvTotalsSpanTheEarliestToTheLatestDay) {
+    const record::Record r = ReadWhole(Text(
+        "А :> 13.03.2024 10:00:00\r\n   Поражение! Правильный ответ 1 (320 мс), а не 0 (300 мс)!\r\n"
+        "А :> 31.02.2024 10:00:00\r\n"
+        "А :> 11.03.2024 10:00:00\r\n   Поражение! Правильный ответ 1 (320 мс), а не 0 (300 мс)!\r\n"
+        "А :> 12.03.2024 10:00:00\r\n   Поражение! Правильный ответ 1 (320 мс), а не 0 (300 мс)!\r\n"_w));
+    const Text csv = record::CsvReport(r, Grouping::ByDay);
+    EXPECT_NE(csv.find(Text("\nА,total,2024-03-11,2024-03-13,1,4,3,0,0,0.166667,0,"_w)), Text::npos) << csv;
+    for (std::uint64_t n = 1; n <= 1000; ++n) {
+        ASSERT_EQ(chance::Wilson(n, 0).low, 0) << n;
+        ASSERT_EQ(chance::Wilson(n, n).high, 1) << n;
+    }
+}
+
 // However wide a cell, the columns of the text table keep a space between
 // them and stay under their heads: a day at Count 10 and 100 (a Count of
 // 6 characters) and a margin of 11.

@@ -175,6 +175,19 @@ private slots:
         QVERIFY2(!totals.contains(Q("до первого имени"_w)), qPrintable(totals));
     }
 
+    // The plots' axes write numbers as the rest of the window does, with a
+    // decimal comma: margins of 1 and 2 ms make steps of 0,5.
+    void axesHaveDecimalCommas() {
+        WriteHistory(
+            "А :> 12.03.2024 10:00:00\r\n   Поражение! Правильный ответ 1 (301 мс), а не 0 (300 мс)!\r\n"
+            "А :> 13.03.2024 10:00:00\r\n   Поражение! Правильный ответ 1 (302 мс), а не 0 (300 мс)!\r\n"_w);
+        ResultsWindow window(nullptr, files.Path() / platform::OsName("История.txt"_w));
+        const QStringList labels = window.MarginPlot->AxisLabels();
+        QVERIFY2(labels.contains(QStringLiteral("0,5")), qPrintable(labels.join(u' ')));
+        for (RecordPlot* plot : {window.MarginPlot, window.RatePlot})
+            for (const QString& label : plot->AxisLabels()) QVERIFY2(!label.contains(u'.'), qPrintable(label));
+    }
+
     // A history that cannot be read is said so; the window still opens.
     void noHistory() {
         QVERIFY(QFile::remove(HistoryPath()));

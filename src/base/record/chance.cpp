@@ -67,7 +67,9 @@ Interval Wilson(std::uint64_t n, std::uint64_t k, double z) {
     const double z2 = z * z;
     const double centre = (rate + z2 / (2 * nn)) / (1 + z2 / nn);
     const double half = z / (1 + z2 / nn) * std::sqrt(rate * (1 - rate) / nn + z2 / (4 * nn * nn));
-    return {std::max(0.0, centre - half), std::min(1.0, centre + half)};
+    // At no wins (all wins) the lower (upper) end is 0 (1) exactly, which
+    // the difference of two equal doubles would miss by a rounding.
+    return {k == 0 ? 0.0 : std::max(0.0, centre - half), k == n ? 1.0 : std::min(1.0, centre + half)};
 }
 
 // The chance of each count of wins by guessing games at the parts' chances.

@@ -131,6 +131,8 @@ Text RowLabel(const Row& row, Grouping grouping) {
 
 Text PercentText(double share) { return OneDecimal(share * 100) + " %"; }
 
+Text DecimalText(double v) { return Comma(Printed("%.4g", v)); }
+
 Text PValueText(double p) {
     if (p < 0.0001) return Comma("< 0.0001");
     if (p >= 0.9995) return "1";
@@ -240,8 +242,16 @@ Text CsvReport(const Record& record, Grouping grouping, const Text* player) {
     for (const Player* p : Chosen(record, player)) {
         Row total;
         if (!p->rows.empty()) {
-            total.firstDay = p->rows.front().firstDay;
-            total.lastDay = p->rows.back().lastDay;
+            // The earliest day and the latest, wherever they stand in the
+            // file; none when no day is known.
+            Span days;
+            for (const Row& row : p->rows)
+                for (Day day : {row.firstDay, row.lastDay})
+                    if (day != 0) days.Add(day);
+            if (!days.Empty()) {
+                total.firstDay = days.low;
+                total.lastDay = days.high;
+            }
             total.firstRun = p->rows.front().firstRun;
             total.lastRun = p->rows.back().lastRun;
         }

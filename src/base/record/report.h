@@ -23,6 +23,7 @@ Text VerdictText(chance::Verdict verdict);
 Text DayText(Day day);                             // "12.03.2024", "?" when unknown
 Text RowLabel(const Row& row, Grouping grouping);  // "12.03.2024", "3 (12.03.2024)", joined "3–4 (…)"
 Text PercentText(double share);                    // "35,0 %"
+Text DecimalText(double v);                        // "0,5", "12,25": up to 4 significant digits
 Text PValueText(double p);                         // "0,031", "< 0,0001"
 Text PText(double p);                        // "p = 0,031", "p < 0,0001"
 Text IntervalText(const chance::Interval& i);      // "18,1–56,7 %"

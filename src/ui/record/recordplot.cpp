@@ -41,6 +41,13 @@ void RecordPlot::SetData(std::vector<PlotPoint> points, Style style, double top,
     update();
 }
 
+QStringList RecordPlot::AxisLabels() const {
+    QStringList labels;
+    const double step = NiceStep(top_, 4);
+    for (double y = 0; y <= top_ + step / 2; y += step) labels << (label_ ? label_(y) : QString::number(y));
+    return labels;
+}
+
 void RecordPlot::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());

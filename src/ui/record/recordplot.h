@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -28,6 +29,8 @@ public:
     void SetData(std::vector<PlotPoint> points, Style style, double top, std::function<QString(double)> label,
                  QString firstRow, QString lastRow);
     const std::vector<PlotPoint>& Points() const { return points_; }
+    // The labels of the axis, bottom to top, as drawn.
+    QStringList AxisLabels() const;
 
     static inline const QColor kValueColour{0, 0, 255};  // the game's blue
     static inline const QColor kLineColour{255, 0, 0};   // chance

@@ -197,6 +197,6 @@ void ResultsWindow::ShowPlayer() {
         std::move(rates), RecordPlot::Style::PointsWithRanges, 1,
         [](double v) { return QString::number(v * 100, 'f', 0) + QStringLiteral(" %"); }, first, last);
     MarginPlot->SetData(
-        std::move(margins), RecordPlot::Style::Bars, 0, [](double v) { return QString::number(v, 'g', 4); }, first,
+        std::move(margins), RecordPlot::Style::Bars, 0, [](double v) { return Q(record::DecimalText(v)); }, first,
         last);
 }
