@@ -48,9 +48,9 @@ Text DefeatLine(int rightIndex, int rightMs, int pressedIndex, int pressedMs);
 Text SettingsLine(std::int64_t count, std::int64_t minShowMs, std::int64_t gapMs);
 
 // The record's reading, by the same table. A line is read from p up to
-// `end` (the end of the line, or of the block it stands in); what answers
-// where its text ends, or nothing when it is no such line. Numbers are read
-// within 32 bits: a longer one is no line the game writes.
+// `end` (the end of the line, or of the block it stands in); each answers
+// where the line's text ends, or nullptr when no such line starts at p.
+// Numbers are read within 32 bits: a longer one is no line the game writes.
 
 struct Defeat {
     std::int32_t right = 0, rightMs = 0, chosen = 0, chosenMs = 0;
