@@ -499,6 +499,33 @@ TEST(RecordReport, CsvTotalsSpanTheEarliestToTheLatestDay) {
     }
 }
 
+// The CSV a spreadsheet with a decimal comma opens by a double click: the
+// same cells, ";" between them and quoted where a field holds one, decimal
+// commas, CR LF; a name that would be a formula is text here too.
+TEST(RecordReport, ExcelCsvHasTheSameCellsWithDecimalCommas) {
+    record::Record r = ReadWhole(Text(
+        "Тестер :> 12.03.2024 10:00:00\r\n   Победа!\r\n   Победа!\r\n   Победа!\r\n"
+        "   Поражение! Правильный ответ 1 (320 мс), а не 0 (300 мс)!\r\n"_w));
+    const std::pair<Text, Text> cases[] = {
+        {Text("Тестер"_w), Text("Тестер"_w)},
+        {"=1;2", "\"'=1;2\""},
+        {"a;b", "\"a;b\""},
+        {"a,b", "a,b"},  // a comma is no separator here
+        {"a\"b", "\"a\"\"b\""},
+    };
+    for (const auto& [name, cell] : cases) {
+        r.players[0].name = name;
+        const Text excel = record::CsvReport(r, Grouping::ByDay, nullptr, record::kExcelCsv);
+        EXPECT_TRUE(excel.starts_with("player;row;first_day;last_day;first_run;")) << excel;
+        EXPECT_EQ(std::count(excel.begin(), excel.end(), '\n'), 3) << excel;
+        for (std::size_t at = excel.find('\n'); at != Text::npos; at = excel.find('\n', at + 1))
+            EXPECT_EQ(excel[at - 1], '\r') << excel;
+        EXPECT_NE(excel.find("\r\n" + cell + ";total;2024-03-12;2024-03-12;1;1;4;3;0,75;0,166667;"), Text::npos)
+            << excel;
+        EXPECT_TRUE(excel.ends_with(";1;20;20;0;0,0324074\r\n")) << excel;
+    }
+}
+
 // However wide a cell, the columns of the text table keep a space between
 // them and stay under their heads: a day at Count 10 and 100 (a Count of
 // 6 characters) and a margin of 11.

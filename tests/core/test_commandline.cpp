@@ -151,7 +151,7 @@ TEST(CommandLineHelp, ListsTheProgramsOwnOptionsInRussian) {
         EXPECT_LE(text.size(), 80) << line;
         if (text.trimmed().startsWith(u'-')) optionLines.push_back(line);
     }
-    ASSERT_EQ(optionLines.size(), 7u) << help.text;
+    ASSERT_EQ(optionLines.size(), 8u) << help.text;
     EXPECT_TRUE(optionLines[0].starts_with("  -h, --help ")) << optionLines[0];
     EXPECT_TRUE(optionLines[1].starts_with("  -v, --version ")) << optionLines[1];
     EXPECT_TRUE(optionLines[2].starts_with("  --results ")) << optionLines[2];
@@ -188,6 +188,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"--results"}, kResults, kOut, 0, ""},
         Case{{"--results", "--csv", "--by", "run", "--player", "Тестер", "--history", "/h.txt"}, kResults, kOut, 0, ""},
         Case{{"--csv"}, kPrint, kErr, 2, "kvadriks: параметр «--csv» действует только вместе с --results"},
+        Case{{"--results", "--csv-excel"}, kResults, kOut, 0, ""},
+        Case{{"--csv-excel"}, kPrint, kErr, 2, "kvadriks: параметр «--csv-excel» действует только вместе с --results"},
+        Case{{"--results", "--csv", "--csv-excel"},
+             kPrint,
+             kErr,
+             2,
+             "kvadriks: параметры «--csv» и «--csv-excel» не указываются вместе"},
         Case{{"--history", "/h.txt"},
              kPrint,
              kErr,
@@ -199,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CommandLine, ResultsRequest) {
     const ResultsRequest plain = Read({"--results"}).results;
-    EXPECT_FALSE(plain.csv || plain.byRun || plain.onePlayer);
+    EXPECT_FALSE(plain.csv || plain.csvExcel || plain.byRun || plain.onePlayer);
+    EXPECT_TRUE(Read({"--results", "--csv-excel"}).results.csvExcel);
     EXPECT_TRUE(plain.history.empty());
     const ResultsRequest all =
         Read({"--results", "--csv", "--by", "run", "--player", "Тестер", "--history", "/h.txt"}).results;

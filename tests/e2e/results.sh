@@ -106,6 +106,34 @@ ok "--results --csv"
   fail "CSV total: $(line 2)"
 [ "$(line 4 | cut -d, -f1-8)" = "Тестер,run,2024-03-13,2024-03-13,2,2,1,1" ] || fail "CSV second run: $(line 4)"
 
+# CSV for a spreadsheet with a decimal comma: UTF-8 with a BOM, ";", CR LF;
+# read back as Excel's dialect, its cells are --csv's, numbers and all.
+for history in fixture.txt names.txt; do
+  run --results --csv --history "$work/$history"
+  ok "--results --csv ($history)"
+  cp "$out/stdout" "$out/rfc.csv"
+  run --results --csv-excel --history "$work/$history"
+  ok "--results --csv-excel ($history)"
+  python3 - "$out/stdout" "$out/rfc.csv" <<'PY' || fail "--csv-excel ($history) does not read back as --csv"
+import csv, sys
+raw = open(sys.argv[1], 'rb').read()
+assert raw.startswith(b'\xef\xbb\xbf'), 'no BOM'
+assert raw.count(b'\n') == raw.count(b'\r\n'), 'a line not ended by CR LF'
+excel = list(csv.reader(open(sys.argv[1], encoding='utf-8-sig', newline=''), dialect='excel', delimiter=';'))
+rfc = list(csv.reader(open(sys.argv[2], encoding='utf-8', newline='')))
+assert len(excel) == len(rfc) and len(excel) > 1, (len(excel), len(rfc))
+numeric = {'rate', 'chance', 'wilson_low', 'wilson_high', 'p_better', 'p_worse', 'margin_mean_ms', 'p_adjusted'}
+for row_e, row_r in zip(excel, rfc):
+    assert len(row_e) == len(row_r) == len(rfc[0]), (row_e, row_r)
+    for head, e, r in zip(rfc[0], row_e, row_r):
+        if head in numeric and e and row_e is not excel[0]:
+            assert '.' not in e, (head, e)
+            assert abs(float(e.replace(',', '.')) - float(r)) == 0, (head, e, r)
+        else:
+            assert e == r, (head, e, r)
+PY
+done
+
 # A name's escapes are shown, never sent to the terminal; in CSV a formula
 # is text, and the numbers beside it stay numbers.
 run --results --history "$work/names.txt"

@@ -38,31 +38,55 @@ Text IsoDay(Day day) {
     return Printed("%04d-%02d-%02d", day / 10000, day / 100 % 100, day % 100);
 }
 
-// A CSV field: quoted when it holds a separator, a quote or a line break.
-Text CsvField(std::string_view s) {
-    if (s.find_first_of(",\"\r\n") == std::string_view::npos) return Text(s);
-    Text quoted = "\"";
-    for (char c : s) {
-        if (c == '"') quoted += '"';
-        quoted += c;
+// A CSV line cell by cell in the dialect asked for: a field is quoted when
+// it holds the separator, a quote or a line break.
+class CsvCells {
+public:
+    explicit CsvCells(const CsvDialect& dialect) : dialect_(dialect) {}
+    CsvCells& Field(std::string_view s) {
+        if (!first_) line_ += dialect_.separator;
+        first_ = false;
+        const char special[] = {dialect_.separator, '"', '\r', '\n', '\0'};
+        if (s.find_first_of(special) == std::string_view::npos) {
+            line_ += s;
+            return *this;
+        }
+        line_ += '"';
+        for (char c : s) {
+            if (c == '"') line_ += '"';
+            line_ += c;
+        }
+        line_ += '"';
+        return *this;
     }
-    return quoted + "\"";
-}
+    // A text cell. One that begins as a formula does (=, +, -, @, a tab or a
+    // CR) gets a ' in front, which a spreadsheet takes as "this is text".
+    CsvCells& Words(std::string_view s) {
+        constexpr std::string_view kFormulaLeads = "=+-@\t\r";
+        if (!s.empty() && kFormulaLeads.find(s.front()) != std::string_view::npos) return Field("'" + Text(s));
+        return Field(s);
+    }
+    CsvCells& Number(double v) {
+        Text n = Printed("%.6g", v);
+        for (char& c : n)
+            if (c == '.') c = dialect_.decimal;
+        return Field(n);
+    }
+    template <typename Int>
+    CsvCells& Whole(Int v) {
+        return Field(std::to_string(v));
+    }
+    CsvCells& Empty(int n = 1) {
+        for (int i = 0; i < n; ++i) Field({});
+        return *this;
+    }
+    Text Line() const { return line_ + Text(dialect_.lineEnd); }
 
-// A text cell. One that begins as a formula does (=, +, -, @, a tab or a
-// CR) gets a ' in front, which a spreadsheet takes as "this is text".
-Text CsvText(std::string_view s) {
-    constexpr std::string_view kFormulaLeads = "=+-@\t\r";
-    if (!s.empty() && kFormulaLeads.find(s.front()) != std::string_view::npos) return CsvField("'" + Text(s));
-    return CsvField(s);
-}
-
-Text CsvNumber(double v) { return Printed("%.6g", v); }
-
-Text CsvSpan(const Span& s, bool high) {
-    if (s.Empty()) return {};
-    return std::to_string(high ? s.high : s.low);
-}
+private:
+    const CsvDialect& dialect_;
+    Text line_;
+    bool first_ = true;
+};
 
 std::vector<const Player*> Chosen(const Record& record, const Text* player) {
     std::vector<const Player*> players;
@@ -71,26 +95,35 @@ std::vector<const Player*> Chosen(const Record& record, const Text* player) {
     return players;
 }
 
-Text CsvLine(std::string_view name, std::string_view kind, const Row& row, const chance::Figures& f) {
+Text CsvLine(const CsvDialect& dialect, std::string_view name, std::string_view kind, const Row& row,
+             const chance::Figures& f) {
     const Tally& t = row.tally;
-    Text line = CsvText(ShownName(name)) + ',' + Text(kind) + ',' + IsoDay(row.firstDay) + ',' + IsoDay(row.lastDay) + ',' +
-                std::to_string(row.firstRun) + ',' + std::to_string(row.lastRun) + ',' + std::to_string(t.games) + ',' +
-                std::to_string(t.wins);
+    CsvCells cells(dialect);
+    cells.Words(ShownName(name)).Field(kind).Field(IsoDay(row.firstDay)).Field(IsoDay(row.lastDay));
+    cells.Whole(row.firstRun).Whole(row.lastRun).Whole(t.games).Whole(t.wins);
     if (t.games > 0)
-        line += ',' + CsvNumber(f.rate) + ',' + CsvNumber(f.chance) + ',' + CsvNumber(f.interval.low) + ',' +
-                CsvNumber(f.interval.high) + ',' + CsvNumber(f.pBetter) + ',' + CsvNumber(f.pWorse);
+        cells.Number(f.rate).Number(f.chance).Number(f.interval.low).Number(f.interval.high).Number(f.pBetter).Number(
+            f.pWorse);
     else
-        line += ",,,,,,";
-    line += ',' + CsvText(VerdictText(f.verdict));
-    for (const Span* s : {&t.count, &t.minShowMs, &t.gapMs}) line += ',' + CsvSpan(*s, false) + ',' + CsvSpan(*s, true);
-    line += ',' + std::to_string(t.margins) + ',';
+        cells.Empty(6);
+    cells.Words(VerdictText(f.verdict));
+    for (const Span* s : {&t.count, &t.minShowMs, &t.gapMs}) {
+        if (s->Empty())
+            cells.Empty(2);
+        else
+            cells.Whole(s->low).Whole(s->high);
+    }
+    cells.Whole(t.margins);
     if (t.margins > 0)
-        line += CsvNumber(t.MarginMean()) + ',' + std::to_string(t.marginMax);
+        cells.Number(t.MarginMean()).Whole(t.marginMax);
     else
-        line += ',';
-    line += ',' + std::to_string(t.unreadable) + ',';
-    if (f.decidable) line += CsvNumber(f.pAdjusted);
-    return line + '\n';
+        cells.Empty(2);
+    cells.Whole(t.unreadable);
+    if (f.decidable)
+        cells.Number(f.pAdjusted);
+    else
+        cells.Empty();
+    return cells.Line();
 }
 
 }  // namespace
@@ -233,11 +266,16 @@ Text PlainReport(const Record& record, Grouping grouping, const Text* player) {
     return out;
 }
 
-Text CsvReport(const Record& record, Grouping grouping, const Text* player) {
-    Text out =
-        "player,row,first_day,last_day,first_run,last_run,games,wins,rate,chance,wilson_low,wilson_high,"
-        "p_better,p_worse,verdict,count_min,count_max,minsek_min,minsek_max,interv_min,interv_max,"
-        "defeats_with_margin,margin_mean_ms,margin_max_ms,unreadable_lines,p_adjusted\n";
+Text CsvReport(const Record& record, Grouping grouping, const Text* player, const CsvDialect& dialect) {
+    constexpr std::string_view kHeads[] = {
+        "player",     "row",         "first_day",  "last_day",   "first_run",  "last_run",
+        "games",      "wins",        "rate",       "chance",     "wilson_low", "wilson_high",
+        "p_better",   "p_worse",     "verdict",    "count_min",  "count_max",  "minsek_min",
+        "minsek_max", "interv_min",  "interv_max", "defeats_with_margin",     "margin_mean_ms",
+        "margin_max_ms", "unreadable_lines", "p_adjusted"};
+    CsvCells head(dialect);
+    for (std::string_view h : kHeads) head.Field(h);
+    Text out = head.Line();
     const std::string_view kind = grouping == Grouping::ByDay ? "day" : "run";
     for (const Player* p : Chosen(record, player)) {
         Row total;
@@ -256,9 +294,10 @@ Text CsvReport(const Record& record, Grouping grouping, const Text* player) {
             total.lastRun = p->rows.back().lastRun;
         }
         total.tally = p->total;
-        out += CsvLine(p->name, "total", total, FiguresOf(p->total));
+        out += CsvLine(dialect, p->name, "total", total, FiguresOf(p->total));
         const std::vector<chance::Figures> figures = RowFigures(p->rows);
-        for (std::size_t r = 0; r < p->rows.size(); ++r) out += CsvLine(p->name, kind, p->rows[r], figures[r]);
+        for (std::size_t r = 0; r < p->rows.size(); ++r)
+            out += CsvLine(dialect, p->name, kind, p->rows[r], figures[r]);
     }
     return out;
 }

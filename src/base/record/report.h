@@ -45,6 +45,18 @@ Text TotalsText(const Tally& tally);
 // as often as it is read by a spreadsheet), CSV with a ' before one that a
 // spreadsheet would compute as a formula.
 Text PlainReport(const Record& record, Grouping grouping, const Text* player = nullptr);
-Text CsvReport(const Record& record, Grouping grouping, const Text* player = nullptr);
+// How a CSV is spelled: RFC 4180 with a decimal point (any program reads it),
+// or as a spreadsheet in a locale with a decimal comma opens it by a double
+// click (";" between fields, CR LF; the UTF-8 BOM is the caller's, as the
+// text is Windows-1251 here).
+struct CsvDialect {
+    char separator = ',';
+    char decimal = '.';
+    std::string_view lineEnd = "\n";
+};
+inline constexpr CsvDialect kRfcCsv{',', '.', "\n"};
+inline constexpr CsvDialect kExcelCsv{';', ',', "\r\n"};
+Text CsvReport(const Record& record, Grouping grouping, const Text* player = nullptr,
+               const CsvDialect& dialect = kRfcCsv);
 
 }  // namespace record

@@ -14,12 +14,16 @@ namespace {
 constexpr std::string_view kAbout = "Квадрикс — игра на внимательность ко времени: какой квадрат горел дольше?"_w;
 constexpr std::string_view kUsageLine =
     "Запуск: kvadriks [параметр]\n"
-    "        kvadriks --results [--csv] [--by …] [--player имя] [--history путь]"_w;
+    "        kvadriks --results [--csv | --csv-excel] [--by …]\n"
+    "                           [--player имя] [--history путь]"_w;
 constexpr std::string_view kOptionsHeading = "Параметры:"_w;
 constexpr std::string_view kHelpDescription = "показать эту справку и выйти"_w;
 constexpr std::string_view kVersionDescription = "показать версию программы и выйти"_w;
 constexpr std::string_view kResultsDescription = "показать результаты игроков по истории игр и выйти"_w;
-constexpr std::string_view kCsvDescription = "с --results: в виде CSV для таблицы"_w;
+constexpr std::string_view kCsvDescription = "с --results: в виде CSV (RFC 4180, с десятичной точкой)"_w;
+constexpr std::string_view kCsvExcelDescription =
+    "с --results: CSV для Excel, с десятичной запятой и «;»"_w;
+constexpr std::string_view kBothCsv = "параметры «--csv» и «--csv-excel» не указываются вместе"_w;
 constexpr std::string_view kPlayerDescription = "с --results: только этот игрок"_w;
 constexpr std::string_view kByDescription = "с --results: строки по дням (day) или запускам (run)"_w;
 constexpr std::string_view kHistoryDescription = "с --results: этот файл истории, а не файл игры"_w;
@@ -84,6 +88,7 @@ QList<QCommandLineOption> ProgramOptions() {
         QCommandLineOption({QStringLiteral("v"), QStringLiteral("version")}, Q(kVersionDescription)),
         QCommandLineOption(QStringLiteral("results"), Q(kResultsDescription)),
         QCommandLineOption(QStringLiteral("csv"), Q(kCsvDescription)),
+        QCommandLineOption(QStringLiteral("csv-excel"), Q(kCsvExcelDescription)),
         QCommandLineOption(QStringLiteral("player"), Q(kPlayerDescription), Q(kPlayerValue)),
         QCommandLineOption(QStringLiteral("by"), Q(kByDescription), QStringLiteral("day|run")),
         QCommandLineOption(QStringLiteral("history"), Q(kHistoryDescription), Q(kHistoryValue)),
@@ -201,7 +206,7 @@ CommandLineAction ReadCommandLine(const QStringList& args) {
     if (parser.isSet(QStringLiteral("version")))
         return Print(QStringLiteral("kvadriks " KVADRIKS_VERSION "\n"), OutputStream::Out, 0);
     const bool results = parser.isSet(QStringLiteral("results"));
-    for (const char* name : {"csv", "player", "by", "history"})
+    for (const char* name : {"csv", "csv-excel", "player", "by", "history"})
         if (!results && parser.isSet(QString::fromLatin1(name)))
             return usageError(Q(kOnlyWithResults).arg(QStringLiteral("--") + QString::fromLatin1(name)));
     if (!results) return {};
@@ -209,6 +214,8 @@ CommandLineAction ReadCommandLine(const QStringList& args) {
     action.mode = StartMode::Results;
     ResultsRequest& r = action.results;
     r.csv = parser.isSet(QStringLiteral("csv"));
+    r.csvExcel = parser.isSet(QStringLiteral("csv-excel"));
+    if (r.csv && r.csvExcel) return usageError(Q(kBothCsv));
     r.onePlayer = parser.isSet(QStringLiteral("player"));
     r.player = parser.value(QStringLiteral("player"));
     r.history = std::filesystem::path(parser.value(QStringLiteral("history")).toStdU16String());

@@ -21,6 +21,7 @@ enum class OutputStream { Out, Err };
 // What --results asks for.
 struct ResultsRequest {
     bool csv = false;
+    bool csvExcel = false;  // CSV as a spreadsheet with a decimal comma opens it
     bool byRun = false;       // rows by run, not by day
     bool onePlayer = false;   // only the player named
     QString player;

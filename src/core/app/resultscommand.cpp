@@ -40,9 +40,11 @@ int PrintResults(const ResultsRequest& request) {
     if (!read) return Fail(cp1251::ToQString(kUnreadable) + Shown(path));
     if (request.onePlayer && !read->Find(player)) return Fail(cp1251::ToQString(kNoPlayer).arg(cp1251::ToQString(record::ShownName(player))));
     const Text* only = request.onePlayer ? &player : nullptr;
-    const Text report =
-        request.csv ? record::CsvReport(*read, grouping, only) : record::PlainReport(*read, grouping, only);
-    const std::string utf8 = cp1251::ToUtf8(report);
+    const Text report = request.csv        ? record::CsvReport(*read, grouping, only)
+                        : request.csvExcel ? record::CsvReport(*read, grouping, only, record::kExcelCsv)
+                                           : record::PlainReport(*read, grouping, only);
+    // The BOM is how a spreadsheet opened by a double click knows UTF-8.
+    const std::string utf8 = (request.csvExcel ? "\xEF\xBB\xBF" : "") + cp1251::ToUtf8(report);
     if (std::fwrite(utf8.data(), 1, utf8.size(), stdout) != utf8.size() || std::fflush(stdout) != 0)
         return Fail(cp1251::ToQString(kCannotWrite));
     return 0;
