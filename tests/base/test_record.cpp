@@ -467,7 +467,7 @@ TEST(RecordReport, PlainAndCsv) {
     const Text plain = record::PlainReport(r, Grouping::ByDay);
     EXPECT_EQ(plain.substr(0, plain.find('\n')),
               Text("Тестер: игр 4, побед 3, доля побед 75,0 %, случай 16,7 %: лучше случая (p = 0,032)"_w));
-    EXPECT_NE(plain.find(Text("Строк, которые не удалось прочитать: 1"_w)), Text::npos);
+    EXPECT_NE(plain.find(Text("\nСтрок, которые не удалось прочитать и пришлось пропустить: 1\n"_w)), Text::npos);
     EXPECT_NE(
         plain.find(Text(
             "  12.03.2024       4     3  75,0 %  16,7 %   30,1–95,4 %    0,032     6         20  лучше случая\n"_w)),

@@ -77,7 +77,7 @@ ok "--results --history"
   fail "first player: $(line 1)"
 [ "$(line 2)" = "Гость: игр 2, побед 0, доля побед 0,0 %, случай 10,0 %: пока не отличить от случая (p = 1)" ] ||
   fail "second player: $(line 2)"
-[ "$(line 3)" = "Строк, которые не удалось прочитать: 1" ] || fail "unreadable lines: $(line 3)"
+[ "$(line 3)" = "Строк, которые не удалось прочитать и пришлось пропустить: 1" ] || fail "unreadable lines: $(line 3)"
 grep -qE '^  12\.03\.2024 +10 +7 +70,0 % +16,7 % .* 0,0005 +6 +16  лучше случая$' "$out/stdout" ||
   fail "Тестер's first day: $(cat "$out/stdout")"
 grep -qE '^  13\.03\.2024 +1 +1 +100,0 % +10,0 % .* — +10 +—  мало игр$' "$out/stdout" ||

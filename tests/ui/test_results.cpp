@@ -66,7 +66,8 @@ private:
         QVERIFY2(results->Totals->text().startsWith(
                      Q("Тестер: игр 5, побед 4, доля побед 80,0 %, случай 15,3 %: лучше случая"_w)),
                  qPrintable(results->Totals->text()));
-        QVERIFY(results->Totals->text().contains(Q("пропустить: 1."_w)));
+        QVERIFY(results->Totals->text().split(u'\n').contains(
+            Q("Строк, которые не удалось прочитать и пришлось пропустить: 1"_w)));
         QTableWidget* t = results->Table;
         QCOMPARE(t->rowCount(), 2);
         // 3 of 4 at Count 6: both sides weighed together (p = 0,016 a side);
@@ -169,9 +170,14 @@ private slots:
         WriteHistory(history);
         ResultsWindow window(nullptr, files.Path() / platform::OsName("История.txt"_w));
         QCOMPARE(window.Players->count(), static_cast<int>(record::kMaxPlayers));
+        // The line the text prints, as it prints it.
         const QString totals = window.Totals->text();
-        QVERIFY2(totals.contains(Q("\nИгроки сверх первых 4096 не учтены: их запусков 1, игр 1."_w)),
-                 qPrintable(totals));
+        const std::optional<record::Record> printed =
+            record::ReadRecord(files.Path() / platform::OsName("История.txt"_w), record::Grouping::ByDay);
+        QVERIFY(printed);
+        const QString line = Q("Игроки сверх первых 4096 не учтены: их запусков 1, игр 1"_w);
+        QVERIFY(Q(record::PlainReport(*printed, record::Grouping::ByDay)).split(u'\n').contains(line));
+        QVERIFY2(totals.split(u'\n').contains(line), qPrintable(totals));
         QVERIFY2(!totals.contains(Q("до первого имени"_w)), qPrintable(totals));
     }
 

@@ -217,50 +217,68 @@ Text TotalsText(const Tally& t) {
     return f.decidable ? told + " (" + PText(f.pAdjusted) + ")" : told;
 }
 
+Table PlayerTable(const Player& player, Grouping grouping) {
+    Table table;
+    table.figures = RowFigures(player.rows);
+    table.rows.reserve(player.rows.size());
+    const Text dash(kDash);
+    for (std::size_t r = 0; r < player.rows.size(); ++r) {
+        const Row& row = player.rows[r];
+        const Tally& t = row.tally;
+        const chance::Figures& f = table.figures[r];
+        const bool any = t.games > 0;
+        table.rows.push_back({RowLabel(row, grouping), std::to_string(t.games), std::to_string(t.wins),
+                              any ? PercentText(f.rate) : dash, any ? PercentText(f.chance) : dash,
+                              any ? IntervalText(f.interval) : dash, f.decidable ? PValueText(f.pAdjusted) : dash,
+                              SpanText(t.count), MarginText(t), VerdictText(f.verdict)});
+    }
+    return table;
+}
+
+std::vector<Text> RecordNotes(const Record& record) {
+    std::vector<Text> notes;
+    if (record.unreadable > 0)
+        notes.push_back(Text("Строк, которые не удалось прочитать и пришлось пропустить: "_w) +
+                        std::to_string(record.unreadable));
+    if (record.withoutName > 0)
+        notes.push_back(Text("Результатов до первого имени игрока (не учтены): "_w) + std::to_string(record.withoutName));
+    if (record.runsBeyondLimit > 0) notes.push_back(BeyondLimitText(record));
+    return notes;
+}
+
 Text PlainReport(const Record& record, Grouping grouping, const Text* player) {
     const std::vector<const Player*> players = Chosen(record, player);
     Text out;
     if (players.empty()) out += Text("В истории нет ни одного игрока."_w) + "\n";
     for (const Player* p : players) out += ShownName(p->name) + ": " + TotalsText(p->total) + "\n";
-    if (record.unreadable > 0)
-        out += Text("Строк, которые не удалось прочитать: "_w) + std::to_string(record.unreadable) + "\n";
-    if (record.withoutName > 0)
-        out += Text("Результатов до первого имени игрока (не учтены): "_w) + std::to_string(record.withoutName) + "\n";
-    if (record.runsBeyondLimit > 0) out += BeyondLimitText(record) + "\n";
+    for (const Text& note : RecordNotes(record)) out += note + "\n";
 
     constexpr std::string_view kByDay = ", по дням:"_w, kByRun = ", по запускам:"_w;
     constexpr std::string_view kDayHead = "день"_w, kRunHead = "запуск (день)"_w;
     constexpr std::string_view columns[] = {"игр"_w, "побед"_w, "доля"_w,       "случай"_w, "95 % интервал"_w,
                                             "p"_w,   "Count"_w, "промах, мс"_w, "вывод"_w};
-    // The widths the columns have at the least; a wider cell widens its
-    // column, and every column keeps a space before it.
-    constexpr std::size_t widths[] = {6, 6, 8, 8, 14, 9, 6, 11};
+    // The label's column is left-aligned, the verdict's last; the widths the
+    // others have at the least, which a wider cell widens, every column
+    // keeping a space before it.
+    constexpr std::size_t kLast = kTableColumns - 1;
+    constexpr std::size_t widths[kLast] = {0, 6, 6, 8, 8, 14, 9, 6, 11};
     for (const Player* p : players) {
-        std::size_t first = grouping == Grouping::ByDay ? 12 : 8;
-        std::vector<std::array<Text, 8>> table;
-        table.reserve(p->rows.size());
-        std::size_t width[8];
-        for (std::size_t i = 0; i < 8; ++i) width[i] = std::max(widths[i], columns[i].size() + 1);
-        const std::vector<chance::Figures> figures = RowFigures(p->rows);
-        for (std::size_t r = 0; r < p->rows.size(); ++r) {
-            const Row& row = p->rows[r];
-            const Tally& t = row.tally;
-            const chance::Figures& f = figures[r];
-            const bool any = t.games > 0;
-            table.push_back({std::to_string(t.games), std::to_string(t.wins), any ? PercentText(f.rate) : Text(kDash),
-                             any ? PercentText(f.chance) : Text(kDash), any ? IntervalText(f.interval) : Text(kDash),
-                             f.decidable ? PValueText(f.pAdjusted) : Text(kDash), SpanText(t.count), MarginText(t)});
-            first = std::max(first, RowLabel(row, grouping).size());
-            for (std::size_t i = 0; i < 8; ++i) width[i] = std::max(width[i], table.back()[i].size() + 1);
+        const Table table = PlayerTable(*p, grouping);
+        std::size_t width[kLast];
+        width[0] = grouping == Grouping::ByDay ? 12 : 8;
+        for (std::size_t i = 1; i < kLast; ++i) width[i] = std::max(widths[i], columns[i - 1].size() + 1);
+        for (const auto& cells : table.rows) {
+            width[0] = std::max(width[0], cells[0].size());
+            for (std::size_t i = 1; i < kLast; ++i) width[i] = std::max(width[i], cells[i].size() + 1);
         }
         out += "\n" + ShownName(p->name) + Text(grouping == Grouping::ByDay ? kByDay : kByRun) + "\n";
-        out += "  " + Padded(grouping == Grouping::ByDay ? kDayHead : kRunHead, first, false);
-        for (std::size_t i = 0; i < 8; ++i) out += Padded(columns[i], width[i], true);
-        out += "  " + Text(columns[8]) + "\n";
-        for (std::size_t r = 0; r < p->rows.size(); ++r) {
-            out += "  " + Padded(RowLabel(p->rows[r], grouping), first, false);
-            for (std::size_t i = 0; i < 8; ++i) out += Padded(table[r][i], width[i], true);
-            out += "  " + VerdictText(figures[r].verdict) + "\n";
+        out += "  " + Padded(grouping == Grouping::ByDay ? kDayHead : kRunHead, width[0], false);
+        for (std::size_t i = 1; i < kLast; ++i) out += Padded(columns[i - 1], width[i], true);
+        out += "  " + Text(columns[kLast - 1]) + "\n";
+        for (const auto& cells : table.rows) {
+            out += "  " + Padded(cells[0], width[0], false);
+            for (std::size_t i = 1; i < kLast; ++i) out += Padded(cells[i], width[i], true);
+            out += "  " + cells[kLast] + "\n";
         }
     }
     return out;

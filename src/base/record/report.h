@@ -3,6 +3,7 @@
 // and as CSV for a spreadsheet (decimal point).
 #pragma once
 
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,21 @@ chance::Figures FiguresOf(const Tally& tally);
 // The figures of a player's rows, judged together as the one table they
 // make (chance::JudgeTogether): the table, the window and the CSV show these.
 std::vector<chance::Figures> RowFigures(const std::vector<Row>& rows);
+
+// A player's table as the text and the window show it, cell for cell: for
+// each row its label, games, wins, rate, chance, interval, p, Count,
+// margin and verdict, with the figures they were spelled from.
+inline constexpr std::size_t kTableColumns = 10;
+struct Table {
+    std::vector<std::array<Text, kTableColumns>> rows;
+    std::vector<chance::Figures> figures;
+};
+Table PlayerTable(const Player& player, Grouping grouping);
+
+// What the record says beside the players: lines that could not be read,
+// results before any name, players past the limit. One line each, for the
+// text and the window alike.
+std::vector<Text> RecordNotes(const Record& record);
 
 // "игр 40, побед 12, доля побед 30,0 %, случай 16,7 %: лучше случая (p = 0,012)"
 Text TotalsText(const Tally& tally);

@@ -26,8 +26,6 @@ constexpr std::string_view kByDay = "по дням"_w;
 constexpr std::string_view kByRun = "по запускам"_w;
 constexpr std::string_view kNoHistory = "Историю игр не удалось прочитать: %1"_w;
 constexpr std::string_view kNoPlayers = "В истории пока нет ни одного игрока."_w;
-constexpr std::string_view kUnreadable = "Строк, которые не удалось прочитать и пришлось пропустить: %1."_w;
-constexpr std::string_view kWithoutName = "Результатов до первого имени игрока (не учтены): %1."_w;
 constexpr std::string_view kRatePlot = "Доля побед (синие точки, с 95 % интервалом) и случай (красная линия)"_w;
 constexpr std::string_view kMarginPlot = "Средний промах в поражениях, мс (правильный минус выбранный)"_w;
 constexpr std::string_view kWhy =
@@ -38,7 +36,6 @@ constexpr std::string_view kWhy =
     "итог наверху — одна проверка всех игр вместе. «Мало игр» — даже все победы или все поражения "
     "стольких игр не отличить от случая."_w;
 constexpr std::string_view kClose = "Закрыть"_w;
-constexpr std::string_view kDash = "—"_w;
 constexpr std::string_view kDayHead = "День"_w;
 constexpr std::string_view kRunHead = "Запуск (день)"_w;
 constexpr std::string_view kHeads[] = {"Игр"_w, "Побед"_w, "Доля побед"_w, "Случай"_w, "95 % интервал"_w,
@@ -150,42 +147,26 @@ void ResultsWindow::ShowPlayer() {
     const record::Player* player =
         index >= 0 && index < static_cast<int>(record_->players.size()) ? &record_->players[index] : nullptr;
     notes << (player ? Q(record::ShownName(player->name) + ": " + record::TotalsText(player->total)) : Q(kNoPlayers));
-    if (record_->unreadable > 0) notes << Q(kUnreadable).arg(record_->unreadable);
-    if (record_->withoutName > 0) notes << Q(kWithoutName).arg(record_->withoutName);
-    if (record_->runsBeyondLimit > 0) notes << Q(record::BeyondLimitText(*record_) + ".");
+    for (const Text& note : record::RecordNotes(*record_)) notes << Q(note);
     Totals->setText(notes.join(u'\n'));
     if (!player) return;
 
     QStringList heads = {Q(grouping_ == record::Grouping::ByDay ? kDayHead : kRunHead)};
     for (std::string_view head : kHeads) heads << Q(head);
     Table->setHorizontalHeaderLabels(heads);
-    Table->setRowCount(static_cast<int>(player->rows.size()));
+    const record::Table table = record::PlayerTable(*player, grouping_);
+    Table->setRowCount(static_cast<int>(table.rows.size()));
     std::vector<PlotPoint> rates, margins;
-    const std::vector<chance::Figures> figures = record::RowFigures(player->rows);
-    for (std::size_t r = 0; r < player->rows.size(); ++r) {
-        const record::Row& row = player->rows[r];
-        const record::Tally& t = row.tally;
-        const chance::Figures& f = figures[r];
-        const bool any = t.games > 0;
-        const Text dash(kDash);
-        const Text cells[] = {
-            record::RowLabel(row, grouping_),
-            std::to_string(t.games),
-            std::to_string(t.wins),
-            any ? record::PercentText(f.rate) : dash,
-            any ? record::PercentText(f.chance) : dash,
-            any ? record::IntervalText(f.interval) : dash,
-            f.decidable ? record::PValueText(f.pAdjusted) : dash,
-            record::SpanText(t.count),
-            record::MarginText(t),
-            record::VerdictText(f.verdict)};
-        for (int c = 0; c < 10; ++c) {
-            auto* item = new QTableWidgetItem(Q(cells[c]));
-            if (c > 0 && c < 9) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            Table->setItem(static_cast<int>(r), c, item);
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        for (std::size_t c = 0; c < record::kTableColumns; ++c) {
+            auto* item = new QTableWidgetItem(Q(table.rows[r][c]));
+            if (c > 0 && c + 1 < record::kTableColumns) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            Table->setItem(static_cast<int>(r), static_cast<int>(c), item);
         }
+        const record::Tally& t = player->rows[r].tally;
+        const chance::Figures& f = table.figures[r];
         PlotPoint rate;
-        if (any) rate = {f.rate, f.interval.low, f.interval.high, f.chance};
+        if (t.games > 0) rate = {f.rate, f.interval.low, f.interval.high, f.chance};
         rates.push_back(rate);
         PlotPoint margin;
         if (t.margins > 0) margin.value = t.MarginMean();
