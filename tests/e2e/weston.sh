@@ -24,6 +24,13 @@ start_weston() {
   done
   [ -n "$output" ] || { echo "FAIL: no weston window" >&2; exit 1; }
   xdotool windowfocus --sync "$output"
+  # weston moves its pointer by how far the X pointer went since the last
+  # motion it saw, and sees none until the pointer has moved once inside its
+  # window: its pointer starts at 0,0 whatever the X pointer's place. Moved
+  # to 0,0 and back once, both agree, and a move goes where it is sent.
+  xdotool mousemove --sync 0 0
+  xdotool mousemove --sync 1 1
+  xdotool mousemove --sync 0 0
 }
 
 # weston's output without its panel (the clock changes), as a picture.
