@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "history/lines.h"
 #include "platform/errors.h"
 #include "toolbox/filesplace.h"
-#include "toolbox/history.h"
 #include "toolbox/keylines.h"
 #include "toolbox/textfiles.h"
 
@@ -78,6 +78,6 @@ bool SettingsStore::Apply(const std::array<Text, 3>& typed) {
     if (!SettingsPath.empty() && !Save(lines)) return false;
     Values = values;
     SettingsLines = std::move(lines);
-    history_.Add(SettingsLine(Values.SquareCount, Values.MinShowMs, Values.GapMs));
+    history_.Add(history::SettingsLine(Values.SquareCount, Values.MinShowMs, Values.GapMs));
     return true;
 }
