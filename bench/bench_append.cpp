@@ -11,6 +11,7 @@
 #include <iterator>
 #include <vector>
 
+#include "history/append.h"
 #include "history/lines.h"
 #include "platform/osfiles.h"
 #include "platform/random.h"
@@ -58,8 +59,8 @@ int main() {
     Randomize();
     QTemporaryDir dir(QDir::currentPath() + "/bench-XXXXXX");
     const std::string folder = dir.path().toStdString();
-    std::printf("%-8s %14s %14s %8s %16s %8s\n", "size", "AppendLine ms", "plain copy ms", "ratio",
-                "copy+flush ms", "ratio");
+    std::printf("%-8s %14s %14s %8s %16s %8s\n", "size", "AppendLine ms", "plain copy ms", "ratio", "copy+flush ms",
+                "ratio");
     for (const std::size_t mb : {1, 10, 100}) {
         const std::string history = folder + "/history.txt";
         MakeHistory(history, mb << 20);
@@ -69,7 +70,7 @@ int main() {
             copy.push_back(PlainCopyMs(history, folder + "/copy.txt", false));
             flushed.push_back(PlainCopyMs(history, folder + "/copy.txt", true));
             const auto start = Steady::now();
-            AppendLine(history, history::VictoryLine());
+            history::AppendLine(history, history::VictoryLine());
             append.push_back(Ms(Steady::now() - start));
         }
         const double a = Median(append), c = Median(copy), f = Median(flushed);

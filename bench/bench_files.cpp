@@ -13,6 +13,7 @@
 #include <fstream>
 #include <vector>
 
+#include "history/append.h"
 #include "history/lines.h"
 #include "platform/random.h"
 #include "toolbox/textfiles.h"
@@ -32,7 +33,7 @@ double SettingsOkMs(const fs::path& folder) {
     const LineList settings = {"[Settings]", "Count=6", "minSek=300", "interv=300"};
     const auto start = Steady::now();
     SaveLines(settings, folder / platform::OsName("Программа.ini"_w));
-    AppendLine(folder / platform::OsName("История.txt"_w), history::SettingsLine(6, 300, 300));
+    history::AppendLine(folder / platform::OsName("История.txt"_w), history::SettingsLine(6, 300, 300));
     return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
 }
 
@@ -56,8 +57,8 @@ int main() {
             std::ofstream(file) << "old\r\n";
             fs::permissions(file, c.files);
         }
-        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
-                                    fs::perms::others_exec);
+        fs::permissions(
+            folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
     }
     std::fflush(stdout);
     const pid_t player = ::fork();

@@ -1,6 +1,7 @@
 // The file layer's own calls, on whatever system the tests run.
 #include <thread>
 
+#include "history/append.h"
 #include "support/folderfixture.h"
 
 namespace {
@@ -70,7 +71,7 @@ TEST_F(TextFiles, FilesInAFolderWindows1251CannotSpell) {
     ASSERT_TRUE(fs::create_directory(folder));
     const fs::path settings = folder / platform::OsName("Программа.ini"_w);
     EXPECT_TRUE(SaveLines({"Count=6"}, settings));
-    AppendLine(folder / platform::OsName("История.txt"_w), "line");
+    history::AppendLine(folder / platform::OsName("История.txt"_w), "line");
     LineList lines;
     EXPECT_TRUE(LoadLines(lines, settings));
     EXPECT_EQ(lines, LineList{"Count=6"});
@@ -108,9 +109,7 @@ std::string Tail(const fs::path& file, std::size_t n) {
 }
 
 TEST_F(TextFiles, AHugeSettingsFileIsNotReadAndNotLost) {
-    {
-        std::ofstream(Os("huge.ini"));
-    }
+    { std::ofstream(Os("huge.ini")); }
     fs::resize_file(Os("huge.ini"), kHuge);
     LineList lines = {"kept"};
     EXPECT_FALSE(LoadLines(lines, P("huge.ini")));
@@ -119,11 +118,9 @@ TEST_F(TextFiles, AHugeSettingsFileIsNotReadAndNotLost) {
 }
 
 TEST_F(TextFiles, AHugeHistoryGetsItsLineAtTheEnd) {
-    {
-        std::ofstream(Os("История.txt"_w)) << "first\r\n";
-    }
+    { std::ofstream(Os("История.txt"_w)) << "first\r\n"; }
     fs::resize_file(Os("История.txt"_w), kHuge);
-    AppendLine(P("история.TXT"_w), "new");
+    history::AppendLine(P("история.TXT"_w), "new");
     EXPECT_EQ(fs::file_size(Os("История.txt"_w)), kHuge + 7);
     EXPECT_EQ(Tail(Os("История.txt"_w), 8), "\0\r\nnew\r\n"s);  // its last line had no break
     EXPECT_FALSE(Listed("история.TXT"_w));

@@ -1,4 +1,5 @@
 // The text files as the game reads and writes them, on any system.
+#include "history/append.h"
 #include "support/folderfixture.h"
 
 namespace {
@@ -56,11 +57,11 @@ std::string Block(const std::string& start, char fill) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LoadLinesTable,
-    testing::Values(LoadCase{"Empty", "", {}},
-                    LoadCase{"NoFinalBreak", "a\r\nb", {"a", "b"}},
+    testing::Values(LoadCase{"Empty", "", {}}, LoadCase{"NoFinalBreak", "a\r\nb", {"a", "b"}},
                     LoadCase{"NulDropsTheRestOfItsBlock", "first\r\nsec\0ond\r\nthird\r\n"s, {"first", "sec"}},
                     // Only the block with the NUL loses its tail; the next block is read as usual.
-                    LoadCase{"NulInALaterBlock", Block("one", 'a') + Block("tail\0dropped"s, 'b') + "last\r\n",
+                    LoadCase{"NulInALaterBlock",
+                             Block("one", 'a') + Block("tail\0dropped"s, 'b') + "last\r\n",
                              {"one" + std::string(platform::kReadBlock - 5, 'a'), "taillast"}}),
     [](const auto& info) { return info.param.name; });
 
@@ -98,32 +99,31 @@ class AppendLineTable : public TextFiles, public testing::WithParamInterface<App
 
 TEST_P(AppendLineTable, AddsTheLine) {
     Write("h.txt", GetParam().before);
-    AppendLine(P("h.txt"), "new");
+    history::AppendLine(P("h.txt"), "new");
     EXPECT_EQ(Read("h.txt"), GetParam().after);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, AppendLineTable,
-    testing::Values(AppendCase{"Empty", "", "new\r\n"},
-                    AppendCase{"LastLineWithoutBreak", "a\r\nb", "a\r\nb\r\nnew\r\n"},
-                    AppendCase{"LoneBreaksBecomeCrLf", "a\rb\nc\r\n", "a\r\nb\r\nc\r\nnew\r\n"},
-                    // A NUL would make a rewrite lose bytes: the old bytes stay as they are.
-                    AppendCase{"NulKeepsEveryByte", "a\0b\r\nc"s, "a\0b\r\nc\r\nnew\r\n"s},
-                    AppendCase{"NulAndFinalBreak", "a\0b\n"s, "a\0b\nnew\r\n"s}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, AppendLineTable,
+                         testing::Values(AppendCase{"Empty", "", "new\r\n"},
+                                         AppendCase{"LastLineWithoutBreak", "a\r\nb", "a\r\nb\r\nnew\r\n"},
+                                         AppendCase{"LoneBreaksBecomeCrLf", "a\rb\nc\r\n", "a\r\nb\r\nc\r\nnew\r\n"},
+                                         // A NUL would make a rewrite lose bytes: the old bytes stay as they are.
+                                         AppendCase{"NulKeepsEveryByte", "a\0b\r\nc"s, "a\0b\r\nc\r\nnew\r\n"s},
+                                         AppendCase{"NulAndFinalBreak", "a\0b\n"s, "a\0b\nnew\r\n"s}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(TextFiles, AppendLineCreatesAMissingFileAndUsesTheNameFound) {
-    AppendLine(P("new.txt"), "one");
+    history::AppendLine(P("new.txt"), "one");
     EXPECT_EQ(Read("new.txt"), "one\r\n");
     Write("История.txt"_w, "x\r\n");
-    AppendLine(P("история.TXT"_w), "y");
+    history::AppendLine(P("история.TXT"_w), "y");
     EXPECT_EQ(Read("История.txt"_w), "x\r\ny\r\n");
     EXPECT_FALSE(Listed("история.TXT"_w));
 }
 
 TEST_F(TextFiles, AppendLineNeverWritesOverAFolder) {
     fs::create_directory(Os("dir.txt"));
-    AppendLine(P("dir.txt"), "x");
+    history::AppendLine(P("dir.txt"), "x");
     EXPECT_TRUE(fs::is_directory(Os("dir.txt")));
     EXPECT_TRUE(OccupiedByNonFile(P("DIR.txt")));
     EXPECT_FALSE(OccupiedByNonFile(P("missing.txt")));

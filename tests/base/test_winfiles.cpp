@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "history/append.h"
 #include "support/appenders.h"
 #include "support/folderfixture.h"
 
@@ -51,7 +52,7 @@ TEST_F(TextFiles, TheGameWaitsForAFileHeldForAMoment) {
         platform::SleepMs(150);
         other->Release();
     });
-    AppendLine(P("История.txt"_w), "b");
+    history::AppendLine(P("История.txt"_w), "b");
     release.join();
     EXPECT_EQ(Read("История.txt"_w), "a\r\nb\r\n");
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "history/append.h"
 #include "toolbox/textfiles.h"
 
 int main() {
@@ -15,6 +16,6 @@ int main() {
     const platform::FilePath path(argv[1]);
     const std::optional<Text> tag = cp1251::FromWideExact(argv[2]);
     const int count = std::stoi(argv[3]);
-    for (int i = 0; i < count; ++i) AppendLine(path, *tag + " " + std::to_string(i));
+    for (int i = 0; i < count; ++i) history::AppendLine(path, *tag + " " + std::to_string(i));
     return 0;
 }

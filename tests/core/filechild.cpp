@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "history/append.h"
 #include "platform/random.h"
 #include "platform/stopsignals.h"
 #include "settings/settingsstore.h"
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
     }
     if (mode == "append" && args.size() == 4) {
         const int count = std::atoi(args[3].c_str());
-        for (int i = 0; i < count; ++i) AppendLine(path, args[2] + " " + std::to_string(i));
+        for (int i = 0; i < count; ++i) history::AppendLine(path, args[2] + " " + std::to_string(i));
         return 0;
     }
     if (mode == "save") {  // [limit lines width]: exit 1 when the save answers true
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
     }
     if (mode == "append-one") {  // [limit]
         if (args.size() == 3) LimitFileSize(args[2].c_str());
-        AppendLine(path, "new");
+        history::AppendLine(path, "new");
         return 0;
     }
     if (mode == "replace-status") {  // 10 done, 11 busy, 12 failed

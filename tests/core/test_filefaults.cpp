@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "history/append.h"
 #include "support/filefixture.h"
 #include "toolbox/paths.h"
 
@@ -24,8 +25,7 @@ std::string History(std::size_t bytes) {
     return h;
 }
 
-const std::string kSettings69(
-    "[Настройки пользователя программы]\r\nCount=6\r\nminSek=300\r\ninterv=300\r\n"_w);
+const std::string kSettings69("[Настройки пользователя программы]\r\nCount=6\r\nminSek=300\r\ninterv=300\r\n"_w);
 
 // --- A write that fails half-way: a size limit stands in for a full disk.
 
@@ -50,15 +50,15 @@ TEST_P(FailingWrite, LeavesTheFileAsItWasAndSaysSo) {
     EXPECT_EQ(NamesIn(Root()), std::vector<std::string>{"f.txt"});  // no half-written copy left beside it
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FailingWrite,
-    testing::Values(
-        // Content far below any write buffer: the failure shows only when it is flushed.
-        LimitCase{"SmallSave", "save", kSettings69, {"100", "3", "40"}},
-        LimitCase{"SaveOfTwentyKilobytes", "save", kSettings69, {"4096", "10", "2000"}},
-        LimitCase{"AppendToAFiveKilobyteHistory", "append-one", History(4998), {"5000"}},
-        LimitCase{"AppendToAHistoryWithoutFinalBreak", "append-one", History(4998) + "tail", {"5010"}}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, FailingWrite,
+                         testing::Values(
+                             // Content far below any write buffer: the failure shows only when it is flushed.
+                             LimitCase{"SmallSave", "save", kSettings69, {"100", "3", "40"}},
+                             LimitCase{"SaveOfTwentyKilobytes", "save", kSettings69, {"4096", "10", "2000"}},
+                             LimitCase{"AppendToAFiveKilobyteHistory", "append-one", History(4998), {"5000"}},
+                             LimitCase{
+                                 "AppendToAHistoryWithoutFinalBreak", "append-one", History(4998) + "tail", {"5010"}}),
+                         [](const auto& info) { return info.param.name; });
 
 // --- A real file system that is full.
 
@@ -84,8 +84,7 @@ protected:
         // What a block-sized write leaves free, byte by byte.
         std::FILE* f = std::fopen(Os("disk\\filler").c_str(), "ab");
         std::setvbuf(f, nullptr, _IONBF, 0);
-        while (std::fputc('z', f) != EOF) {
-        }
+        while (std::fputc('z', f) != EOF) {}
         std::fclose(f);
         if (leave > 0) fs::resize_file(Os("disk\\filler"), fs::file_size(Os("disk\\filler")) - leave);
     }
@@ -109,10 +108,10 @@ TEST_F(FullDisk, HistoryAppendKeepsEveryOldByte) {
     ASSERT_EQ(before.size(), 8184u);
     Write("disk\\История.txt"_w, before);
     Fill();
-    AppendLine(P("disk\\История.txt"_w), "   Поражение!"_w);
+    history::AppendLine(P("disk\\История.txt"_w), "   Поражение!"_w);
     EXPECT_EQ(Read("disk\\История.txt"_w), before);
     fs::remove(Os("disk\\filler"));
-    AppendLine(P("disk\\История.txt"_w), "   Поражение!"_w);
+    history::AppendLine(P("disk\\История.txt"_w), "   Поражение!"_w);
     EXPECT_EQ(Read("disk\\История.txt"_w), before + Text("   Поражение!\r\n"_w));
 }
 
@@ -122,7 +121,7 @@ TEST_F(FullDisk, AHistoryLargerThanTheFreeSpaceStillGetsItsLine) {
     const std::string before = History(40000);
     Write("disk\\История.txt"_w, before);
     Fill(16384);
-    AppendLine(P("disk\\История.txt"_w), "   Поражение!"_w);
+    history::AppendLine(P("disk\\История.txt"_w), "   Поражение!"_w);
     EXPECT_EQ(Read("disk\\История.txt"_w), before + Text("   Поражение!\r\n"_w));
     EXPECT_EQ(NamesIn(Os("disk")).size(), 2u);  // the history and the filler: no copy left beside them
 }
@@ -190,8 +189,8 @@ TEST_F(ReadOnlyFolder, AWritableFileGetsItsLineWithoutALockFile) {
 TEST_F(ReadOnlyFolder, WhatCannotClearFailsAtOnce) {
     fs::permissions(Os("ro\\f.txt"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const int failed = 10 + static_cast<int>(platform::FileStatus::Failed);
-    EXPECT_EQ(RunChild({"nobody", "replace-status", P("ro\\f.txt").string()}), failed);  // read-only file
-    EXPECT_EQ(RunChild({"nobody", "replace-status", P("ro\\new.txt").string()}), failed);  // no new file allowed
+    EXPECT_EQ(RunChild({"nobody", "replace-status", P("ro\\f.txt").string()}), failed);       // read-only file
+    EXPECT_EQ(RunChild({"nobody", "replace-status", P("ro\\new.txt").string()}), failed);     // no new file allowed
     EXPECT_EQ(RunChild({"nobody", "replace-status", P("nowhere\\f.txt").string()}), failed);  // no such folder
     EXPECT_EQ(Read("ro\\f.txt"), "old\r\n");
 }
@@ -209,7 +208,8 @@ protected:
         Write("shared\\Программа.ini"_w, kSettings69);
         Write("shared\\История.txt"_w, "old\r\n");
         constexpr fs::perms kEverybodyWrites = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                               fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
+                                               fs::perms::group_write | fs::perms::others_read |
+                                               fs::perms::others_write;
         fs::permissions(Os("shared\\Программа.ini"_w), kEverybodyWrites);
         fs::permissions(Os("shared\\История.txt"_w), kEverybodyWrites);
         fs::permissions(Os("shared"), fs::perms::all | fs::perms::sticky_bit);
@@ -227,7 +227,8 @@ TEST_F(StickyFolder, SavesAndAppendsWriteTheFilesInPlace) {
 }
 
 TEST_F(StickyFolder, FilesThePlayerMayNotWriteSendThemToTheUsersFolder) {
-    fs::permissions(Os("shared\\История.txt"_w), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(Os("shared\\История.txt"_w),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     EXPECT_EQ(Choose(), 21);
     EXPECT_EQ(Read("home\\kvadriks\\История.txt"_w), "old\r\n");
 }
@@ -262,8 +263,7 @@ protected:
         holder_ = ::fork();
         if (holder_ == 0) {
             const std::string marker = Os("held").string(), hold = until, folder = Root().string();
-            ::execl(FILECHILD_PATH, FILECHILD_PATH, "hold-lock", folder.c_str(), marker.c_str(), hold.c_str(),
-                    nullptr);
+            ::execl(FILECHILD_PATH, FILECHILD_PATH, "hold-lock", folder.c_str(), marker.c_str(), hold.c_str(), nullptr);
             ::_exit(127);
         }
         ASSERT_TRUE(WaitUntil([&] { return fs::exists(Os("held")); })) << "the other copy never took the folder";
@@ -276,7 +276,7 @@ protected:
 TEST_F(OtherCopy, AnAppendWaitsAsLongAsTheOtherCopyTakes) {
     Write("История.txt"_w, "old\r\n");
     HoldFolder(6000);  // longer than any fixed patience would wait
-    AppendLine(P("История.txt"_w), "mine");
+    history::AppendLine(P("История.txt"_w), "mine");
     EXPECT_EQ(Read("История.txt"_w), "old\r\nmine\r\n");
     EXPECT_EQ(WaitHolder(), 0);
 }
@@ -284,10 +284,10 @@ TEST_F(OtherCopy, AnAppendWaitsAsLongAsTheOtherCopyTakes) {
 TEST_F(OtherCopy, AnAppendThatMayNotWaitLeavesTheFileForLater) {
     Write("История.txt"_w, "old\r\n");
     HoldFolder(1000);
-    EXPECT_EQ(AppendLineUnlessBusy(P("История.txt"_w), "mine", 20), Appended::Busy);
+    EXPECT_EQ(history::AppendLineUnlessBusy(P("История.txt"_w), "mine", 20), history::Appended::Busy);
     EXPECT_EQ(Read("История.txt"_w), "old\r\n");
     WaitHolder();
-    EXPECT_EQ(AppendLineUnlessBusy(P("История.txt"_w), "mine", 20), Appended::Yes);
+    EXPECT_EQ(history::AppendLineUnlessBusy(P("История.txt"_w), "mine", 20), history::Appended::Yes);
     EXPECT_EQ(Read("История.txt"_w), "old\r\nmine\r\n");
 }
 
@@ -295,7 +295,7 @@ TEST_F(OtherCopy, AKilledCopyHoldsNothing) {
     HoldFolder(60000);
     ::kill(holder_, SIGKILL);
     WaitHolder();
-    EXPECT_EQ(AppendLineUnlessBusy(P("История.txt"_w), "mine", 0), Appended::Yes);
+    EXPECT_EQ(history::AppendLineUnlessBusy(P("История.txt"_w), "mine", 0), history::Appended::Yes);
     EXPECT_EQ(Read("История.txt"_w), "mine\r\n");
 }
 
@@ -337,8 +337,8 @@ TEST_F(TextFiles, NothingUnderAnOldLockFileNameIsFollowedOrWaitedFor) {
     fs::create_directory(Os("elsewhere"));
     fs::create_symlink(Os("elsewhere\\planted"), Os("История.txt.lock"_w));
     fs::create_directory(Os("h.txt.lock"));
-    AppendLine(P("История.txt"_w), "one");
-    AppendLine(P("h.txt"), "two");
+    history::AppendLine(P("История.txt"_w), "one");
+    history::AppendLine(P("h.txt"), "two");
     EXPECT_EQ(Read("История.txt"_w), "one\r\n");
     EXPECT_EQ(Read("h.txt"), "two\r\n");
     EXPECT_FALSE(fs::exists(Os("elsewhere\\planted")));
@@ -363,8 +363,8 @@ TEST_P(FilesPlaceTable, ChoosesOnceAndNeverTouchesTheOriginals) {
     const PlaceCase& c = GetParam();
     fs::create_directory(Os("game"));
     fs::create_directory(Os("home"));
-    const fs::perms fileMode = std::string(c.filesBeside) == "rw" ? fs::perms::all : fs::perms::owner_read |
-                                                                                          fs::perms::others_read;
+    const fs::perms fileMode =
+        std::string(c.filesBeside) == "rw" ? fs::perms::all : fs::perms::owner_read | fs::perms::others_read;
     if (*c.filesBeside) {
         Write("game\\Программа.ini"_w, kSettings69);
         Write("game\\История.txt"_w, "old\r\n");
@@ -394,21 +394,19 @@ TEST_P(FilesPlaceTable, ChoosesOnceAndNeverTouchesTheOriginals) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FilesPlaceTable,
-    testing::Values(PlaceCase{"WritableProgramFolder", true, "", true, "-", 20},
-                    PlaceCase{"ReadOnlyFolderWithWritableFiles", false, "rw", true, "-", 20},
-                    PlaceCase{"InstalledWithOldFiles", false, "r", true, "-", 21},
-                    PlaceCase{"CopiedOnlyOnce", false, "r", true, "mine\r\n", 21},
-                    PlaceCase{"InstalledFresh", false, "", true, "-", 21},
-                    PlaceCase{"NowhereToWrite", false, "", false, "-", 22}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, FilesPlaceTable,
+                         testing::Values(PlaceCase{"WritableProgramFolder", true, "", true, "-", 20},
+                                         PlaceCase{"ReadOnlyFolderWithWritableFiles", false, "rw", true, "-", 20},
+                                         PlaceCase{"InstalledWithOldFiles", false, "r", true, "-", 21},
+                                         PlaceCase{"CopiedOnlyOnce", false, "r", true, "mine\r\n", 21},
+                                         PlaceCase{"InstalledFresh", false, "", true, "-", 21},
+                                         PlaceCase{"NowhereToWrite", false, "", false, "-", 22}),
+                         [](const auto& info) { return info.param.name; });
 
 // --- The first copy into the user's folder: whole, or not there and tried again.
 
 TEST_F(FullDisk, AFirstCopyThatFailsLeavesNothingAndIsTriedAgain) {
-    const std::string settings9(
-        "[Настройки пользователя программы]\r\nCount=9\r\nminSek=300\r\ninterv=300\r\n"_w);
+    const std::string settings9("[Настройки пользователя программы]\r\nCount=9\r\nminSek=300\r\ninterv=300\r\n"_w);
     const std::string history = History(20000);
     fs::create_directory(Os("game"));
     Write("game\\Программа.ini"_w, settings9);
@@ -419,7 +417,7 @@ TEST_F(FullDisk, AFirstCopyThatFailsLeavesNothingAndIsTriedAgain) {
     const std::vector<std::string> start = {"nobody", "play-count", Os("game").string(), Os("disk\\kvadriks").string()};
     Fill();
 
-    EXPECT_EQ(RunChild(start), 9);  // the player's settings, read beside the program
+    EXPECT_EQ(RunChild(start), 9);                       // the player's settings, read beside the program
     EXPECT_TRUE(NamesIn(Os("disk\\kvadriks")).empty());  // no empty history, no default settings
 
     fs::remove(Os("disk\\filler"));
@@ -439,7 +437,7 @@ TEST_F(TextFiles, AHistoryOfAnySizeIsCopiedWhole) {
     EXPECT_EQ(RunChild({"nobody", "choose", Os("game").string(), Os("home\\kvadriks").string()}), 21);
     fs::permissions(Os("game"), fs::perms::all);
     EXPECT_TRUE(Read("home\\kvadriks\\История.txt"_w) == history);  // no 64 MiB of diff on failure
-    EXPECT_EQ(NamesIn(Os("home\\kvadriks")), NamesIn(Os("game")));   // nothing half-made beside it
+    EXPECT_EQ(NamesIn(Os("home\\kvadriks")), NamesIn(Os("game")));  // nothing half-made beside it
 }
 
 // --- A program folder the system cannot name: never the current folder, never "/".
@@ -453,7 +451,8 @@ TEST_F(TextFiles, AProgramTooDeepToNameKeepsItsFilesInTheUsersFolder) {
     fs::create_directory(Os("deep"));
     ASSERT_EQ(::chdir(Os("deep").c_str()), 0);
     const std::string part(250, 'd');
-    for (int depth = 0; depth < 20; ++depth) ASSERT_TRUE(::mkdir(part.c_str(), 0777) == 0 && ::chdir(part.c_str()) == 0);
+    for (int depth = 0; depth < 20; ++depth)
+        ASSERT_TRUE(::mkdir(part.c_str(), 0777) == 0 && ::chdir(part.c_str()) == 0);
     fs::copy_file(FILECHILD_PATH, "kvadriks");
 
     const int status = RunChild({"start-here", "-"}, "./kvadriks");  // as root: "/" would take a file
@@ -520,18 +519,23 @@ TEST_P(InstalledCopy, KeepsTheFilesWhereItsLayoutSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, InstalledCopy,
-    testing::Values(
-        InstallCase{"Portable", "unpacked", "", {{true, "u"}}, true},
-        InstallCase{"BuildTreeWithoutTheLayout", "build/games", "", {{true, "u"}, {false, "r"}}, true},
-        InstallCase{"SystemPrefixRootThenUser",
-                    "usr/local/games",
-                    "usr/local/share/applications/org.example.kvadriks.desktop",
-                    {{false, "root"}, {true, "player"}},
-                    false},
-        InstallCase{"UserPrefix", "player/.local/bin", "player/.local/share/applications/org.example.kvadriks.desktop",
-                    {{true, "player"}}, false},
-        InstallCase{"HomeNotUtf8", "usr/games", "usr/share/applications/org.example.kvadriks.desktop",
-                    {{true, "h\xff"}}, false}),
+    testing::Values(InstallCase{"Portable", "unpacked", "", {{true, "u"}}, true},
+                    InstallCase{"BuildTreeWithoutTheLayout", "build/games", "", {{true, "u"}, {false, "r"}}, true},
+                    InstallCase{"SystemPrefixRootThenUser",
+                                "usr/local/games",
+                                "usr/local/share/applications/org.example.kvadriks.desktop",
+                                {{false, "root"}, {true, "player"}},
+                                false},
+                    InstallCase{"UserPrefix",
+                                "player/.local/bin",
+                                "player/.local/share/applications/org.example.kvadriks.desktop",
+                                {{true, "player"}},
+                                false},
+                    InstallCase{"HomeNotUtf8",
+                                "usr/games",
+                                "usr/share/applications/org.example.kvadriks.desktop",
+                                {{true, "h\xff"}},
+                                false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

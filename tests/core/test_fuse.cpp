@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "history/append.h"
 #include "support/filefixture.h"
 
 namespace {
@@ -87,8 +88,8 @@ TEST_F(Bindfs, ACopyNeverReplacesAFile) {
 TEST_F(Bindfs, SavesAndAppendsWork) {
     EXPECT_TRUE(SaveLines({"a"}, P("disk\\Программа.ini"_w)));
     EXPECT_TRUE(SaveLines({"b"}, P("disk\\Программа.ini"_w)));
-    EXPECT_TRUE(AppendLine(P("disk\\История.txt"_w), "one"));
-    EXPECT_TRUE(AppendLine(P("disk\\История.txt"_w), "two"));
+    EXPECT_TRUE(history::AppendLine(P("disk\\История.txt"_w), "one"));
+    EXPECT_TRUE(history::AppendLine(P("disk\\История.txt"_w), "two"));
     EXPECT_EQ(Read("disk\\Программа.ini"_w), "b\r\n");
     EXPECT_EQ(Read("disk\\История.txt"_w), "one\r\ntwo\r\n");
     EXPECT_EQ(NamesIn(Os("disk")).size(), 2u);

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+#include "history/append.h"
 #include "settings/settingsstore.h"
 #include "support/filefixture.h"
 #include "toolbox/filesplace.h"
@@ -90,7 +91,7 @@ int Play(const fs::path& shared, Act act) {
             store.Load(shared);
             return store.Apply({"10", "300", "300"}) ? 1 : 0;
         }
-        case Act::Append: return AppendLine(history, "   Победа!"_w) ? 1 : 0;
+        case Act::Append: return history::AppendLine(history, "   Победа!"_w) ? 1 : 0;
         case Act::Save: return SaveLines({"x"}, shared / platform::OsName("Программа.ini"_w)) ? 1 : 0;
     }
     return 2;
@@ -177,7 +178,7 @@ TEST_F(OtherHands, TheOwnersLinksAreFollowed) {
     ASSERT_EQ(::chown(Os("disk\\История.txt"_w).c_str(), kNobody, kNobody), 0);
     const int written = RunAs(kNobody, [this] {
         if (::symlink(Os("disk\\История.txt"_w).c_str(), Os("mine\\История.txt"_w).c_str()) != 0) return 2;
-        return AppendLine(Os("mine\\История.txt"_w), "new") ? 1 : 0;
+        return history::AppendLine(Os("mine\\История.txt"_w), "new") ? 1 : 0;
     });
     EXPECT_EQ(written, 1);
     EXPECT_EQ(Read("disk\\История.txt"_w), "old\r\nnew\r\n");
@@ -185,7 +186,8 @@ TEST_F(OtherHands, TheOwnersLinksAreFollowed) {
 
     fs::create_symlink(Os("disk"), Os("system"));  // root's, in root's folder
     fs::permissions(Os("disk\\История.txt"_w), fs::perms::all);
-    EXPECT_TRUE(RunAs(kNobody, [this] { return AppendLine(Os("system\\История.txt"_w), "more") ? 1 : 0; }) == 1);
+    EXPECT_TRUE(RunAs(kNobody, [this] { return history::AppendLine(Os("system\\История.txt"_w), "more") ? 1 : 0; }) ==
+                1);
     EXPECT_EQ(Read("disk\\История.txt"_w), "old\r\nnew\r\nmore\r\n");
 }
 

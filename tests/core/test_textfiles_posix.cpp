@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <random>
 
+#include "history/append.h"
 #include "support/appenders.h"
 #include "support/filefixture.h"
 
@@ -32,7 +33,7 @@ TEST_F(TextFiles, SavingThroughALinkKeepsTheLink) {
     Write("real\\target.txt", "old\r\n");
     fs::create_symlink(Os("real\\target.txt"), Os("link.txt"));
     EXPECT_TRUE(SaveLines({"new"}, P("link.txt")));
-    AppendLine(P("link.txt"), "more");
+    history::AppendLine(P("link.txt"), "more");
     EXPECT_TRUE(fs::is_symlink(Os("link.txt")));
     EXPECT_EQ(Read("real\\target.txt"), "new\r\nmore\r\n");
 }
@@ -49,7 +50,7 @@ TEST_F(TextFiles, AReadOnlyFolderLeavesTheOldFileAndAnswersFalse) {
 
 TEST_F(TextFiles, AppendLineNeverWritesIntoAPipe) {
     ASSERT_EQ(::mkfifo(Os("pipe.txt").c_str(), 0600), 0);
-    AppendLine(P("pipe.txt"), "x");
+    history::AppendLine(P("pipe.txt"), "x");
     EXPECT_TRUE(fs::is_fifo(Os("pipe.txt")));
     EXPECT_TRUE(OccupiedByNonFile(P("pipe.txt")));
 }

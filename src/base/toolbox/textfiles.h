@@ -44,18 +44,11 @@ bool SaveLines(const LineList& lines, const FilePath& path);
 // is whole or not there. False when it could not be made.
 bool CopyToNewFile(const FilePath& from, const FilePath& to);
 
-// How an append ended. Busy: another process kept its turn too long, and
-// nothing was done. Failed: the line could not be written (the file cannot
-// be read or written, or no file can stand under the name); the file is as
-// it was, and the line may be tried again.
-enum class Appended { Yes, Busy, Failed };
+// Every byte of the file, up to the largest file read whole; nothing when it
+// cannot be read (tried again while it is busy).
+std::optional<Text> ReadWholeFile(const FilePath& path);
 
-// Adds one line at the end of a text file; every break of the file becomes
-// CR LF. Never loses what the file held. Appends of several processes to
-// one folder take turns, and this one waits for its turn as long as it takes.
-// False when the line could not be written.
-bool AppendLine(const FilePath& path, std::string_view line);
-
-// The same, unless another process keeps its turn for longer than waitMs:
-// then nothing is done and the answer is Busy, so the caller may try again.
-Appended AppendLineUnlessBusy(const FilePath& path, std::string_view line, int waitMs);
+// The bytes as the file's new content, the old content whole until the new
+// one is complete (tried again while it is busy). False when they could not
+// be put in place.
+bool ReplaceWholeFile(const FilePath& path, std::string_view bytes);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "history/append.h"
 #include "history/historyfile.h"
 #include "platform/format.h"
 #include "toolbox/filesplace.h"
@@ -49,7 +50,7 @@ void HistoryLog::Add(std::string_view line) {
 bool HistoryLog::Flush() {
     retry_.stop();
     while (!waiting_.empty()) {
-        if (!AppendLine(path_, waiting_.front())) {
+        if (!history::AppendLine(path_, waiting_.front())) {
             if (faults_) faults_->Failed(WriteFaults::Kind::History, path_);
             return false;
         }
@@ -72,10 +73,10 @@ void HistoryLog::Farewell() {
 void HistoryLog::TryWaiting(int waitMs) {
     // Lines go out in order: a later one never passes one that waits.
     while (!waiting_.empty()) {
-        switch (AppendLineUnlessBusy(path_, waiting_.front(), waitMs)) {
-            case Appended::Yes: waiting_.pop_front(); continue;
-            case Appended::Busy: retry_.start(kRetryPeriodMs); return;
-            case Appended::Failed:
+        switch (history::AppendLineUnlessBusy(path_, waiting_.front(), waitMs)) {
+            case history::Appended::Yes: waiting_.pop_front(); continue;
+            case history::Appended::Busy: retry_.start(kRetryPeriodMs); return;
+            case history::Appended::Failed:
                 if (faults_) faults_->Failed(WriteFaults::Kind::History, path_);
                 retry_.start(kFailedRetryMs);
                 return;
