@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 #include <random>
+#include <tuple>
 #include <utility>
 
 #include "record/chance.h"
@@ -259,10 +260,9 @@ TEST(HistoryRecord, DayOfStamp) {
     // Only days of the calendar: the month's length, and February's in a
     // leap year (every fourth, but not a century's unless a fourth one).
     const std::pair<const char*, record::Day> calendar[] = {
-        {"31.01.2024", 20240131}, {"31.02.2024", 0},        {"30.02.2024", 0},
-        {"29.02.2024", 20240229}, {"29.02.2023", 0},        {"29.02.1900", 0},
-        {"29.02.2000", 20000229}, {"31.04.2024", 0},        {"30.04.2024", 20240430},
-        {"31.12.9999", 99991231}, {"01.01.0000", 0},        {"00.01.2024", 0},
+        {"31.01.2024", 20240131}, {"31.02.2024", 0},        {"30.02.2024", 0},        {"29.02.2024", 20240229},
+        {"29.02.2023", 0},        {"29.02.1900", 0},        {"29.02.2000", 20000229}, {"31.04.2024", 0},
+        {"30.04.2024", 20240430}, {"31.12.9999", 99991231}, {"01.01.0000", 0},        {"00.01.2024", 0},
     };
     for (const auto& [date, day] : calendar)
         EXPECT_EQ(record::DayOfStamp(std::string(date) + " 10:15:00"), day) << date;
@@ -288,6 +288,94 @@ TEST_F(RecordFile, ReadsAFileLargerThanAnyWholeFileRead) {
     ASSERT_EQ(r->players.size(), 1u);
     EXPECT_EQ(r->players[0].total.wins, games);
     EXPECT_FALSE(record::ReadRecord(P("missing.txt"), Grouping::ByDay));
+}
+
+// --- the form and the bests
+
+// A history of results spelled W and L, a run per day, each at its Count.
+Text Played(std::initializer_list<std::tuple<const char*, int, const char*>> runs) {
+    Text history;
+    for (const auto& [date, count, results] : runs) {
+        history += Text("Тестер :> "_w) + date + " 19:00:00\r\n";
+        history += Text("   Параметры: Count = "_w) + std::to_string(count) + "; minSek = 300; interv = 300\r\n";
+        for (const char* r = results; *r; ++r)
+            history += *r == 'W' ? Text("   Победа!\r\n"_w)
+                                 : Text("   Поражение! Правильный ответ 1 (320 мс), а не 0 (300 мс)!\r\n"_w);
+    }
+    return history;
+}
+
+// Two days of one week and a day of the next: the last 20 and 50 games, the
+// weeks, the longest streak, the best day and the best 20 in a row at each
+// Count, in the text; the progress by day; the table by Count.
+TEST(RecordForm, ProgressStreaksAndBests) {
+    const std::string run1 = "WWLWWWWWLLWWLWWWWWLL", run2 = "WWWWWWWWLL";
+    std::string run3;
+    for (int i = 0; i < 15; ++i) run3 += "WL";
+    for (Grouping g : {Grouping::ByDay, Grouping::ByRun, Grouping::ByCount}) {
+        const record::Record r = ReadWhole(
+            Played({{"04.03.2024", 6, run1.c_str()}, {"05.03.2024", 9, run2.c_str()}, {"11.03.2024", 6, run3.c_str()}}),
+            g);
+        ASSERT_EQ(r.players.size(), 1u);
+        const record::Player& p = r.players[0];
+        const std::vector<Text> lines = record::FormLines(p, 20240313);
+        const std::vector<std::string> expected = {
+            "Последние 20 игр: побед 10 (50,0 %); последние 50: побед 30 (60,0 %)",
+            "Эта неделя (11.03.2024–13.03.2024): игр 30, побед 15, доля побед 50,0 % (33,2–66,8 %), случай 16,7 %",
+            "Прошлая неделя (04.03.2024–10.03.2024): игр 30, побед 22, доля побед 73,3 % (55,6–85,8 %), случай 14,8 %",
+            "Самая длинная серия побед: 8 (05.03.2024)",
+            "Лучший день (от 10 игр): 05.03.2024, побед 8 из 10 (80,0 %)",
+            "Лучшие 20 игр подряд: при Count 6 — 14 из 20 (70,0 %)",
+        };
+        ASSERT_EQ(lines.size(), expected.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(cp1251::ToUtf8(lines[i]), expected[i]);
+
+        const std::vector<record::ProgressPoint> progress = record::Progress(p);
+        ASSERT_EQ(progress.size(), 3u);
+        EXPECT_EQ(progress[1].dayNumber - progress[0].dayNumber, 1);
+        EXPECT_EQ(progress[2].dayNumber - progress[0].dayNumber, 7);
+        EXPECT_EQ(progress[0].last20, 0.7);
+        EXPECT_EQ(progress[0].last50, std::nullopt);
+        EXPECT_EQ(progress[1].last20, 0.75);
+        EXPECT_EQ(progress[2].last20, 0.5);
+        EXPECT_EQ(progress[2].last50, 0.6);
+        EXPECT_NEAR(progress[1].chance, 1.0 / 9, 1e-12);
+    }
+    const record::Record r = ReadWhole(
+        Played({{"04.03.2024", 6, run1.c_str()}, {"05.03.2024", 9, run2.c_str()}, {"11.03.2024", 6, run3.c_str()}}),
+        Grouping::ByCount);
+    const record::Table table = record::PlayerTable(r.players[0], Grouping::ByCount);
+    ASSERT_EQ(table.rows.size(), 2u);
+    EXPECT_EQ(table.rows[0][0], "6");
+    EXPECT_EQ(table.rows[0][1], "50");
+    EXPECT_EQ(table.rows[0][2], "29");
+    EXPECT_EQ(table.rows[0][7], Text("14 из 20"_w));
+    EXPECT_EQ(table.rows[1][0], "9");
+    EXPECT_EQ(table.rows[1][4], Text("11,1 %"_w));
+    EXPECT_EQ(table.rows[1][7], Text("—"_w));
+    const Text plain = record::PlainReport(r, Grouping::ByCount);
+    EXPECT_NE(plain.find(Text("\nТестер, по Count:\n  Count"_w)), Text::npos) << plain;
+    const Text csv = record::CsvReport(r, Grouping::ByCount);
+    EXPECT_NE(csv.find(Text("\nТестер,count,2024-03-04,2024-03-11,,,50,29,0.58,"_w)), Text::npos) << csv;
+    EXPECT_TRUE(csv.ends_with(",,,\n")) << csv;  // Count 9: no 20 games
+}
+
+// Each Count a row, within a bound for all players together: the games at
+// Counts past it are counted, so every game is still somewhere.
+TEST(RecordForm, CountsStayWithinTheirBound) {
+    Text history("А :> 12.03.2024 10:00:00\r\n"_w);
+    const std::size_t counts = record::kMaxCountRows + 10;
+    for (std::size_t c = 1; c <= counts; ++c)
+        history += Text("   Параметры: Count = "_w) + std::to_string(c) + "; minSek = 300; interv = 300\r\n" +
+                   Text("   Победа!\r\n"_w);
+    const record::Record r = ReadWhole(history);
+    const record::Player& p = r.players[0];
+    EXPECT_EQ(p.counts.size(), record::kMaxCountRows);
+    EXPECT_EQ(p.gamesAtCountsNotKept, 10u);
+    EXPECT_EQ(p.longestStreak, counts);
+    std::uint64_t games = 0;
+    for (const record::CountRow& c : p.counts) games += c.tally.games;
+    EXPECT_EQ(games + p.gamesAtCountsNotKept, p.total.games);
 }
 
 // --- the figures
@@ -382,8 +470,7 @@ TEST(Chance, VerdictsSayWhenTheGamesAreTooFew) {
     const record::Record r = ReadWhole(Text("А :> 12.03.2024 10:00:00\r\n   Победа!\r\n"_w));
     EXPECT_EQ(record::TotalsText(r.players[0].total),
               Text("игр 1, побед 1, доля побед 100,0 %, случай 16,7 %: мало игр"_w));
-    EXPECT_NE(record::PlainReport(r, Grouping::ByDay).find(Text("     —     6          —  мало игр\n"_w)),
-              Text::npos)
+    EXPECT_NE(record::PlainReport(r, Grouping::ByDay).find(Text("     —     6          —  мало игр\n"_w)), Text::npos)
         << record::PlainReport(r, Grouping::ByDay);
 }
 
@@ -486,11 +573,11 @@ TEST(RecordReport, PlainAndCsv) {
 // has them in (a clock set back, two copies of the game); a rate of none
 // has an interval from 0 exactly, and of all from exactly 1.
 TEST(RecordReport, CsvTotalsSpanTheEarliestToTheLatestDay) {
-    const record::Record r = ReadWhole(Text(
-        "А :> 13.03.2024 10:00:00\r\n   Поражение! Правильный ответ 1 (320 мс), а не 0 (300 мс)!\r\n"
-        "А :> 31.02.2024 10:00:00\r\n"
-        "А :> 11.03.2024 10:00:00\r\n   Поражение! Правильный ответ 1 (320 мс), а не 0 (300 мс)!\r\n"
-        "А :> 12.03.2024 10:00:00\r\n   Поражение! Правильный ответ 1 (320 мс), а не 0 (300 мс)!\r\n"_w));
+    const record::Record r = ReadWhole(
+        Text("А :> 13.03.2024 10:00:00\r\n   Поражение! Правильный ответ 1 (320 мс), а не 0 (300 мс)!\r\n"
+             "А :> 31.02.2024 10:00:00\r\n"
+             "А :> 11.03.2024 10:00:00\r\n   Поражение! Правильный ответ 1 (320 мс), а не 0 (300 мс)!\r\n"
+             "А :> 12.03.2024 10:00:00\r\n   Поражение! Правильный ответ 1 (320 мс), а не 0 (300 мс)!\r\n"_w));
     const Text csv = record::CsvReport(r, Grouping::ByDay);
     EXPECT_NE(csv.find(Text("\nА,total,2024-03-11,2024-03-13,1,4,3,0,0,0.166667,0,"_w)), Text::npos) << csv;
     for (std::uint64_t n = 1; n <= 1000; ++n) {
@@ -503,9 +590,9 @@ TEST(RecordReport, CsvTotalsSpanTheEarliestToTheLatestDay) {
 // same cells, ";" between them and quoted where a field holds one, decimal
 // commas, CR LF; a name that would be a formula is text here too.
 TEST(RecordReport, ExcelCsvHasTheSameCellsWithDecimalCommas) {
-    record::Record r = ReadWhole(Text(
-        "Тестер :> 12.03.2024 10:00:00\r\n   Победа!\r\n   Победа!\r\n   Победа!\r\n"
-        "   Поражение! Правильный ответ 1 (320 мс), а не 0 (300 мс)!\r\n"_w));
+    record::Record r =
+        ReadWhole(Text("Тестер :> 12.03.2024 10:00:00\r\n   Победа!\r\n   Победа!\r\n   Победа!\r\n"
+                       "   Поражение! Правильный ответ 1 (320 мс), а не 0 (300 мс)!\r\n"_w));
     const std::pair<Text, Text> cases[] = {
         {Text("Тестер"_w), Text("Тестер"_w)},
         {"=1;2", "\"'=1;2\""},
@@ -522,7 +609,7 @@ TEST(RecordReport, ExcelCsvHasTheSameCellsWithDecimalCommas) {
             EXPECT_EQ(excel[at - 1], '\r') << excel;
         EXPECT_NE(excel.find("\r\n" + cell + ";total;2024-03-12;2024-03-12;1;1;4;3;0,75;0,166667;"), Text::npos)
             << excel;
-        EXPECT_TRUE(excel.ends_with(";1;20;20;0;0,0324074\r\n")) << excel;
+        EXPECT_TRUE(excel.ends_with(";1;20;20;0;0,0324074;;;\r\n")) << excel;
     }
 }
 
@@ -530,10 +617,10 @@ TEST(RecordReport, ExcelCsvHasTheSameCellsWithDecimalCommas) {
 // them and stay under their heads: a day at Count 10 and 100 (a Count of
 // 6 characters) and a margin of 11.
 TEST(RecordReport, ColumnsNeverRunTogether) {
-    const record::Record r = ReadWhole(Text(
-        "А :> 12.03.2024 10:00:00\r\n   Параметры: Count = 10; minSek = 300; interv = 300\r\n   Победа!\r\n"
-        "   Параметры: Count = 100; minSek = 300; interv = 300\r\n"
-        "   Поражение! Правильный ответ 1 (-2147483648 мс), а не 0 (2147483647 мс)!\r\n"_w));
+    const record::Record r = ReadWhole(
+        Text("А :> 12.03.2024 10:00:00\r\n   Параметры: Count = 10; minSek = 300; interv = 300\r\n   Победа!\r\n"
+             "   Параметры: Count = 100; minSek = 300; interv = 300\r\n"
+             "   Поражение! Правильный ответ 1 (-2147483648 мс), а не 0 (2147483647 мс)!\r\n"_w));
     for (Grouping g : {Grouping::ByDay, Grouping::ByRun}) {
         const Text plain = record::PlainReport(r, g);
         const std::size_t headAt = plain.find("  " + Text(g == Grouping::ByDay ? "день"_w : "запуск (день)"_w));
@@ -541,8 +628,8 @@ TEST(RecordReport, ColumnsNeverRunTogether) {
         const std::size_t headEnd = plain.find('\n', headAt);
         const Text head = plain.substr(headAt, headEnd - headAt);
         const Text row = plain.substr(headEnd + 1, plain.find('\n', headEnd + 1) - headEnd - 1);
-        for (const auto& [cell, title] : {std::pair{Text("10–100"_w), Text("Count")},
-                                          std::pair{Text("-4294967295"), Text("промах, мс"_w)}}) {
+        for (const auto& [cell, title] :
+             {std::pair{Text("10–100"_w), Text("Count")}, std::pair{Text("-4294967295"), Text("промах, мс"_w)}}) {
             const std::size_t at = row.find(cell);
             ASSERT_NE(at, Text::npos) << row;
             EXPECT_EQ(row[at - 1], ' ') << row;
@@ -621,8 +708,8 @@ TEST(RecordReport, CsvNamesNeverBecomeFormulas) {
         const Text total = c.cell + ",total,";
         EXPECT_EQ(csv.compare(csv.find('\n') + 1, total.size(), total), 0) << csv;
         // The total's margins (mean and largest, -12 ms), then the day's row.
-        EXPECT_NE(csv.find(",1,-12,-12,0,\n" + c.cell + ",day,2024-03-12,"), Text::npos) << csv;
-        EXPECT_TRUE(csv.ends_with(",1,-12,-12,0,\n")) << csv;
+        EXPECT_NE(csv.find(",1,-12,-12,0,,,,\n" + c.cell + ",day,2024-03-12,"), Text::npos) << csv;
+        EXPECT_TRUE(csv.ends_with(",1,-12,-12,0,,,,\n")) << csv;
     }
 }
 

@@ -200,7 +200,12 @@ INSTANTIATE_TEST_SUITE_P(
              kErr,
              2,
              "kvadriks: параметр «--history» действует только вместе с --results"},
-        Case{{"--results", "--by", "week"}, kPrint, kErr, 2, "kvadriks: после «--by» нужно day или run, а не «week»"},
+        Case{{"--results", "--by", "week"},
+             kPrint,
+             kErr,
+             2,
+             "kvadriks: после «--by» нужно day, run или count, а не «week»"},
+        Case{{"--results", "--by", "count"}, kResults, kOut, 0, ""},
         Case{{"--results", "--player"}, kPrint, kErr, 2, "kvadriks: после «--player» нужно значение"},
         Case{{"--results", "--help"}, kPrint, kOut, 0, kAboutLine}));
 
@@ -208,6 +213,8 @@ TEST(CommandLine, ResultsRequest) {
     const ResultsRequest plain = Read({"--results"}).results;
     EXPECT_FALSE(plain.csv || plain.csvExcel || plain.byRun || plain.onePlayer);
     EXPECT_TRUE(Read({"--results", "--csv-excel"}).results.csvExcel);
+    const ResultsRequest byCount = Read({"--results", "--by", "count"}).results;
+    EXPECT_TRUE(byCount.byCount && !byCount.byRun);
     EXPECT_TRUE(plain.history.empty());
     const ResultsRequest all =
         Read({"--results", "--csv", "--by", "run", "--player", "Тестер", "--history", "/h.txt"}).results;
@@ -222,7 +229,8 @@ TEST(CommandLine, ResultsRequest) {
 // typed. The last --history counts, and a value is taken whatever it looks like.
 TEST(CommandLine, HistoryPathKeepsTheSystemsBytes) {
     EXPECT_EQ(Read({"--results", "--history", "/h\xff.txt"}).results.history.native(), "/h\xff.txt");
-    EXPECT_EQ(Read({"--results", "--history=/a\xfe", "--player", "--history", "--history", "/b\xfd"}).results.history.native(),
+    EXPECT_EQ(Read({"--results", "--history=/a\xfe", "--player", "--history", "--history", "/b\xfd"})
+                  .results.history.native(),
               "/b\xfd");
     EXPECT_EQ(Read({"--results", "--player", "--history", "--history=/c\xfc"}).results.history.native(), "/c\xfc");
 }

@@ -83,6 +83,9 @@ grep -qE '^  12\.03\.2024 +10 +7 +70,0 % +16,7 % .* 0,0005 +6 +16  лучше с
 grep -qE '^  13\.03\.2024 +1 +1 +100,0 % +10,0 % .* — +10 +—  мало игр$' "$out/stdout" ||
   fail "Тестер's second day: $(cat "$out/stdout")"
 
+# The form and the bests above the table, and a row for each Count.
+grep -qx '  Самая длинная серия побед: 7 (12.03.2024)' "$out/stdout" || fail "the longest streak: $(cat "$out/stdout")"
+grep -qx '  Лучший день (от 10 игр): 12.03.2024, побед 7 из 10 (70,0 %)' "$out/stdout" || fail "the best day"
 # With no --history: the history beside this portable copy, the same record.
 cp "$out/stdout" "$out/with-path"
 run --results
@@ -96,6 +99,13 @@ cmp -s "$out/stdout" "$out/with-path" || fail "the history under an odd name rea
 run --results "--history=$odd"
 ok "--results --history=NAME with a name that is not UTF-8"
 cmp -s "$out/stdout" "$out/with-path" || fail "--history=NAME reads differently: $(cat "$out/stdout")"
+
+# A row for each Count.
+run --results --by count --player Тестер --history "$work/fixture.txt"
+ok "--results --by count"
+grep -qx 'Тестер, по Count:' "$out/stdout" || fail "no table by Count: $(cat "$out/stdout")"
+grep -qE '^  6 +10 +7 +70,0 % +16,7 % .* 0,0005 +— +16  лучше случая$' "$out/stdout" || fail "Count 6: $(cat "$out/stdout")"
+grep -qE '^  10 +1 +1 +100,0 % +10,0 % .* — +— +—  мало игр$' "$out/stdout" || fail "Count 10: $(cat "$out/stdout")"
 
 # CSV: a header, then per player a total and a row per run.
 run --results --csv --by run --player Тестер --history "$work/fixture.txt"

@@ -27,13 +27,15 @@ cleanup() {
 trap cleanup EXIT
 start_display 1280x1024 "$work"
 
-# Three weeks of Тестер (Count 6, the second week 9, winning more and
-# missing by less as the days go), a guest on one day, and a line the game
-# never writes. The same history every time: bash's generator, seeded.
+# Three weeks of Тестер up to yesterday (Count 6, the second week 9,
+# winning more and missing by less as the days go), a guest on one day, and
+# a line the game never writes. The same games every time: bash's
+# generator, seeded; the days end yesterday, so that this week and the last
+# have games and the progress runs up to today's.
 {
   RANDOM=7
   for day in $(seq 1 21); do
-    printf 'Тестер :> %02d.03.2024 19:%02d:00\r\n' "$day" "$((day % 60))"
+    printf 'Тестер :> %s 19:%02d:00\r\n' "$(date -d "$((22 - day)) days ago" +%d.%m.%Y)" "$((day % 60))"
     [ "$day" = 8 ] && printf '   Параметры: Count = 9; minSek = 300; interv = 300\r\n'
     [ "$day" = 15 ] && printf '   Параметры: Count = 6; minSek = 300; interv = 300\r\n'
     for _ in $(seq 1 $((8 + day % 5))); do
@@ -44,7 +46,8 @@ start_display 1280x1024 "$work"
       fi
     done
     if [ "$day" = 10 ]; then
-      printf 'Гость :> 10.03.2024 21:00:00\r\n   Победа!\r\n   Поражение! Правильный ответ 1 (350 мс), а не -1 (0 мс)!\r\n'
+      printf 'Гость :> %s 21:00:00\r\n   Победа!\r\n   Поражение! Правильный ответ 1 (350 мс), а не -1 (0 мс)!\r\n' \
+        "$(date -d '12 days ago' +%d.%m.%Y)"
       printf 'строка, которой игра не пишет\r\n'
     fi
   done
@@ -106,13 +109,28 @@ read -r rw rh <<<"$(size "$results")"
 import -window root -crop "${rw}x${rh}+${rx}+${ry}" +repage "$work/results.png"
 [ -z "$shots" ] || cp "$work/results.png" "$shots/results.png"
 [ "$(md5sum <"$work/История.txt")" = "$before" ] || fail "the history changed while the window read it"
-# Both plots hold their marks: the game's blue points and red chance line,
-# and the fuchsia bars of the margins.
-colours=$(convert "$work/results.png" -format %c histogram:info:- )
-for c in '#0000FF' '#FF0000' '#FF00FF'; do
-  count=$(awk -v c="$c" 'index($0, c) {gsub(":", "", $1); n += $1} END {print n + 0}' <<<"$colours")
-  [ "$count" -gt 20 ] || fail "no $c in the window (the plots are empty)"
-done
+# The plots hold their marks: the game's blue points and red chance line,
+# the green line of the last 50 games over the days, and the fuchsia bars
+# of the margins.
+marks() {
+  local colours count
+  colours=$(convert "$1" -format %c histogram:info:- )
+  for c in '#0000FF' '#FF0000' '#008000' '#FF00FF'; do
+    count=$(awk -v c="$c" 'index($0, c) {gsub(":", "", $1); n += $1} END {print n + 0}' <<<"$colours")
+    [ "$count" -gt 20 ] || fail "no $c in $1 (a plot is empty)"
+  done
+}
+marks "$work/results.png"
+
+step "the rows by Count"
+# The player's list has the focus; the rows' list is the next, and Down
+# moves it on: by run, then by Count.
+xdotool key Tab Down Down
+sleep 0.5
+import -window root -crop "${rw}x${rh}+${rx}+${ry}" +repage "$work/results-count.png"
+[ -z "$shots" ] || cp "$work/results-count.png" "$shots/results-count.png"
+marks "$work/results-count.png"
+[ "$(md5sum <"$work/results.png")" != "$(md5sum <"$work/results-count.png")" ] || fail "the view by Count looks as the view by day"
 # The day just played is today's row: what --results says of it, the window
 # counts too (the last line of the report for Тестер is today's).
 today=$(date +%d.%m.%Y)
@@ -124,4 +142,4 @@ gone "Мои результаты" || fail "Escape left the results window open"
 xdotool windowfocus --sync "$game"
 xdotool key alt+F4
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-echo "results window: opened by F3 after a game, both plots drawn, the history untouched"
+echo "results window: opened by F3 after a game, its plots drawn by day and by Count, the history untouched"

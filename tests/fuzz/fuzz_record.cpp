@@ -28,11 +28,20 @@ bool Same(const record::Tally& a, const record::Tally& b) {
            a.unreadable == b.unreadable;
 }
 
+bool Same(const record::Form& a, const record::Form& b) { return a.recent == b.recent && a.games == b.games; }
+
 bool Same(const record::Player& p, const record::Player& q) {
-    if (p.name != q.name || p.runs != q.runs || !Same(p.total, q.total) || p.rows.size() != q.rows.size()) return false;
+    if (p.name != q.name || p.runs != q.runs || !Same(p.total, q.total) || p.rows.size() != q.rows.size() ||
+        p.counts.size() != q.counts.size() || !Same(p.form, q.form) || p.longestStreak != q.longestStreak ||
+        p.longestStreakDay != q.longestStreakDay || p.gamesAtCountsNotKept != q.gamesAtCountsNotKept)
+        return false;
     for (std::size_t r = 0; r < p.rows.size(); ++r)
         if (p.rows[r].firstDay != q.rows[r].firstDay || p.rows[r].lastRun != q.rows[r].lastRun ||
-            !Same(p.rows[r].tally, q.rows[r].tally))
+            !Same(p.rows[r].tally, q.rows[r].tally) || !Same(p.rows[r].form, q.rows[r].form))
+            return false;
+    for (std::size_t c = 0; c < p.counts.size(); ++c)
+        if (p.counts[c].count != q.counts[c].count || p.counts[c].best20 != q.counts[c].best20 ||
+            p.counts[c].firstDay != q.counts[c].firstDay || !Same(p.counts[c].tally, q.counts[c].tally))
             return false;
     return true;
 }
@@ -104,6 +113,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             CheckFigures(row.tally);
         }
         Check(nextRun == p.runs + 1);
+        // The form after each row grows with the games, up to the player's.
+        std::uint64_t played = 0;
+        for (const record::Row& row : p.rows) {
+            played += row.tally.games;
+            Check(row.form.games == played);
+        }
+        Check(p.form.games == p.total.games && p.longestStreak <= p.total.games);
+        // Every game at some Count, or counted past the bound.
+        std::uint64_t atCounts = p.gamesAtCountsNotKept;
+        for (const record::CountRow& c : p.counts) {
+            atCounts += c.tally.games;
+            Check(c.best20 <= 20 && c.best20 <= c.tally.wins && (c.tally.games >= 20 || c.best20 == 0));
+            CheckFigures(c.tally);
+        }
+        Check(atCounts == p.total.games);
         Check(sum.games == p.total.games && sum.wins == p.total.wins && sum.margins == p.total.margins &&
               sum.unreadable == p.total.unreadable);
         CheckFigures(p.total);
@@ -113,10 +137,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckOne(text, grouping, r, r.players.size() - 1);
     }
 
-    const Text plain = record::PlainReport(r, grouping);
+    const Text plain = record::PlainReport(r, grouping, nullptr, 20240312);
     Check(!plain.empty());
     for (char c : plain) Check(c == '\n' || !Control(c));
     Check(!record::CsvReport(r, grouping).empty());
+    for (char c : record::PlainReport(r, record::Grouping::ByCount)) Check(c == '\n' || !Control(c));
+    Check(!record::CsvReport(r, record::Grouping::ByCount, nullptr, record::kExcelCsv).empty());
     for (const record::Player& p : r.players) {
         const Text csv = record::CsvReport(r, grouping, &p.name);
         // The header holds no quote, so the total's row starts after its break.

@@ -111,10 +111,25 @@ private:
         QCOMPARE(Cell(t, 0, 4), QStringLiteral("10,0 %"));
         QCOMPARE(Cell(t, 0, 8), QStringLiteral("30"));
         results->Players->setCurrentIndex(0);
+        // The form and the bests, in the words the text prints.
+        QStringList formLines;
+        for (const Text& line : record::FormLines(printed->players[0], record::Today())) formLines << Q(line);
+        QCOMPARE(results->Form->text(), formLines.join(u'\n'));
+        QVERIFY(formLines.contains(Q("Самая длинная серия побед: 3 (12.03.2024)"_w)));
         results->Rows->setCurrentIndex(1);
         QCOMPARE(results->Players->currentText(), Q("Тестер"_w));
         QCOMPARE(t->rowCount(), 2);
         QCOMPARE(Cell(t, 1, 0), QStringLiteral("2 (13.03.2024)"));
+        // A row for each Count, the best 20 in a row in the Count's column.
+        results->Rows->setCurrentIndex(2);
+        QCOMPARE(t->rowCount(), 2);
+        QCOMPARE(t->horizontalHeaderItem(0)->text(), QStringLiteral("Count"));
+        QCOMPARE(t->horizontalHeaderItem(7)->text(), Q("Лучшие 20 подряд"_w));
+        QCOMPARE(Cell(t, 0, 0), QStringLiteral("6"));
+        QCOMPARE(Cell(t, 0, 1), QStringLiteral("4"));
+        QCOMPARE(Cell(t, 1, 0), QStringLiteral("10"));
+        QCOMPARE(Cell(t, 1, 9), Q("мало игр"_w));
+        QCOMPARE(results->RatePlot->Points().size(), std::size_t{2});
         QCOMPARE(HistoryBytes(), before);
     }
 
@@ -179,6 +194,34 @@ private slots:
         QVERIFY(Q(record::PlainReport(*printed, record::Grouping::ByDay)).split(u'\n').contains(line));
         QVERIFY2(totals.split(u'\n').contains(line), qPrintable(totals));
         QVERIFY2(!totals.contains(Q("до первого имени"_w)), qPrintable(totals));
+    }
+
+    // The last 20 and 50 games are drawn over calendar time: three days,
+    // the third 18 days after the second, stand as far apart as the days.
+    void progressIsOverCalendarTime() {
+        std::string history;
+        for (const char* day : {"01.03.2024", "02.03.2024", "20.03.2024"}) {
+            history += std::string("Тестер :> "_w) + day + " 19:00:00\r\n";
+            for (int i = 0; i < 25; ++i)
+                history += i % 3 ? std::string("   Победа!\r\n"_w)
+                                 : std::string("   Поражение! Правильный ответ 1 (320 мс), а не 0 (300 мс)!\r\n"_w);
+        }
+        WriteHistory(history);
+        ResultsWindow window(nullptr, files.Path() / platform::OsName("История.txt"_w));
+        window.resize(1040, 720);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        RecordPlot* plot = window.ProgressPlot;
+        const std::vector<PlotPoint>& points = plot->Points();
+        QCOMPARE(points.size(), std::size_t{3});
+        QVERIFY(points[0].value && !points[0].second && points[1].second && points[2].second);
+        const double x0 = plot->PointAt(0).x(), x1 = plot->PointAt(1).x(), x2 = plot->PointAt(2).x();
+        QVERIFY2(std::abs((x1 - x0) / (x2 - x0) - 1.0 / 19) < 0.01,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(x0).arg(x1).arg(x2)));
+        for (qreal ratio : {1.0, 2.0}) {
+            QVERIFY(Count(plot, RecordPlot::kValueColour, ratio) > 20);
+            QVERIFY(Count(plot, RecordPlot::kSecondColour, ratio) > 20);
+        }
     }
 
     // The plots' axes write numbers as the rest of the window does, with a

@@ -172,10 +172,12 @@ void JudgeTogether(std::vector<Figures>& rows) {
     for (std::size_t r = 0; r < rows.size(); ++r) {
         Figures& f = rows[r];
         if (f.verdict != Verdict::Undecided) continue;
-        f.verdict = better[r] < kSignificance ? Verdict::Better
+        f.verdict = better[r] < kSignificance  ? Verdict::Better
                     : worse[r] < kSignificance ? Verdict::Worse
                                                : Verdict::Undecided;
-        f.pAdjusted = f.verdict == Verdict::Worse ? worse[r] : f.verdict == Verdict::Better ? better[r] : std::min(better[r], worse[r]);
+        f.pAdjusted = f.verdict == Verdict::Worse    ? worse[r]
+                      : f.verdict == Verdict::Better ? better[r]
+                                                     : std::min(better[r], worse[r]);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "record/historyrecord.h"
 
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -109,6 +110,11 @@ void Tally::Add(const Tally& t) {
     unreadable += t.unreadable;
 }
 
+std::uint32_t Form::WinsOfLast(std::uint32_t n) const {
+    const std::uint64_t mask = n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+    return static_cast<std::uint32_t>(std::popcount(recent & mask));
+}
+
 const Player* Record::Find(std::string_view name) const {
     for (const Player& p : players)
         if (p.name == name) return &p;
@@ -122,8 +128,8 @@ Day DayOfStamp(std::string_view s) {
     if (!Digits(s, 0, 2, day) || !Digits(s, 3, 2, month) || !Digits(s, 6, 4, year) || !Digits(s, 11, 2, hour) ||
         !Digits(s, 14, 2, minute) || !Digits(s, 17, 2, second))
         return 0;
-    if (month < 1 || month > 12 || year < 1 || day < 1 || day > DaysInMonth(year, month) || hour > 23 ||
-        minute > 59 || second > 59)
+    if (month < 1 || month > 12 || year < 1 || day < 1 || day > DaysInMonth(year, month) || hour > 23 || minute > 59 ||
+        second > 59)
         return 0;
     return year * 10000 + month * 100 + day;
 }
@@ -215,6 +221,7 @@ Record Reader::Finish() {
     tooLong_ = false;
     if (current_ != kNobody) record_.latest = current_;
     for (Player& p : record_.players) {
+        if (!p.rows.empty()) p.rows.back().form = p.form;
         p.total = {};
         for (const Row& row : p.rows) p.total.Add(row.tally);
     }
@@ -280,8 +287,10 @@ void Reader::NameLine(std::string_view name, std::string_view stamp) {
     Player& player = record_.players[current_];
     ++player.runs;
     const Day day = DayOfStamp(stamp);
+    day_ = day;
+    countRow_ = kNoCountRow;
     const bool sameDay =
-        grouping_ == Grouping::ByDay && !player.rows.empty() && day != 0 && player.rows.back().lastDay == day;
+        grouping_ != Grouping::ByRun && !player.rows.empty() && day != 0 && player.rows.back().lastDay == day;
     if (sameDay)
         player.rows.back().lastRun = player.runs;
     else
@@ -291,6 +300,8 @@ void Reader::NameLine(std::string_view name, std::string_view stamp) {
 }
 
 void Reader::NewRow(Player& player, Day day) {
+    // The row before is done: its form is the player's now.
+    if (!player.rows.empty()) player.rows.back().form = player.form;
     Row row;
     row.firstDay = row.lastDay = day;
     row.firstRun = row.lastRun = player.runs;
@@ -312,6 +323,7 @@ void Reader::JoinRows() {
             joined.lastDay = rows[i + 1].lastDay;
             joined.lastRun = rows[i + 1].lastRun;
             joined.tally.Add(rows[i + 1].tally);
+            joined.form = rows[i + 1].form;
         }
         rows[kept++] = joined;
     }
@@ -337,6 +349,7 @@ void Reader::Game(bool won, bool withMargin, std::int64_t margin) {
         t.minShowMs.Add(minShowMs_);
         t.gapMs.Add(gapMs_);
         mixSlot_ = t.mix.Slot(count_);
+        countRow_ = CountRowOf(record_.players[current_]);
         rowSettings_ = settingsVersion_;
     }
     if (!t.mix.lost) {
@@ -350,6 +363,56 @@ void Reader::Game(bool won, bool withMargin, std::int64_t margin) {
         t.marginSum += margin;
         t.marginMax = std::max(t.marginMax, margin);
     }
+    Player& player = record_.players[current_];
+    player.form.recent = player.form.recent << 1 | std::uint64_t{won};
+    ++player.form.games;
+    if (won) {
+        if (++player.streak > player.longestStreak) {
+            player.longestStreak = player.streak;
+            player.longestStreakDay = day_;
+        }
+    } else {
+        player.streak = 0;
+    }
+    if (countRow_ == kNoCountRow) {
+        ++player.gamesAtCountsNotKept;
+        return;
+    }
+    CountRow& c = player.counts[countRow_];
+    ++c.tally.games;
+    c.tally.wins += won;
+    c.tally.chanceSum += chanceOfCount_;
+    if (withMargin) {
+        ++c.tally.margins;
+        c.tally.marginSum += margin;
+        c.tally.marginMax = std::max(c.tally.marginMax, margin);
+    }
+    // The last 20 at this Count: the game 20 back leaves as this one comes.
+    c.winsOfLast20 += std::uint32_t{won} - (c.tally.games > 20 ? c.last20 >> 19 & 1 : 0);
+    c.last20 = (c.last20 << 1 | std::uint32_t{won}) & 0xFFFFF;
+    if (c.tally.games >= 20) c.best20 = std::max(c.best20, c.winsOfLast20);
+}
+
+// The player's row for the Count played, made at its first game; none past
+// kMaxCountRows. Also takes in the run's day.
+std::size_t Reader::CountRowOf(Player& player) {
+    for (std::size_t i = 0; i < player.counts.size(); ++i)
+        if (player.counts[i].count == count_) {
+            CountRow& c = player.counts[i];
+            if (day_ != 0) {
+                c.firstDay = c.firstDay == 0 ? day_ : std::min(c.firstDay, day_);
+                c.lastDay = std::max(c.lastDay, day_);
+            }
+            return i;
+        }
+    if (countRows_ >= kMaxCountRows) return kNoCountRow;
+    ++countRows_;
+    CountRow c;
+    c.count = count_;
+    c.firstDay = c.lastDay = day_;
+    c.tally.count.Add(count_);
+    player.counts.push_back(c);
+    return player.counts.size() - 1;
 }
 
 const char* Reader::ResultLine(const char* p, const char* end) {

@@ -76,7 +76,17 @@ struct Tally {
     double MarginMean() const { return margins ? static_cast<double>(marginSum) / static_cast<double>(margins) : 0; }
 };
 
-enum class Grouping { ByDay, ByRun };
+// Rows by day, by run, or a row for each Count played (the record is then
+// read by day, for the form's days and weeks).
+enum class Grouping { ByDay, ByRun, ByCount };
+
+// A player's recent results, in the order played.
+struct Form {
+    std::uint64_t recent = 0;  // the last 64 games, the latest in bit 0, 1 for a win
+    std::uint64_t games = 0;   // all the player's games so far
+    // How many of the last n games were won, of the last min(n, games).
+    std::uint32_t WinsOfLast(std::uint32_t n) const;
+};
 
 // A row of the table: one day, or one run, of one player. Rows stand in
 // the order of the file; runs of one day that follow each other (for this
@@ -86,6 +96,17 @@ struct Row {
     Day firstDay = 0, lastDay = 0;
     std::uint32_t firstRun = 0, lastRun = 0;  // the player's runs, counted from 1
     Tally tally;
+    Form form;  // the player's form after the row's last game
+};
+
+// The player's games at one Count, wherever and whenever they were played.
+struct CountRow {
+    std::int32_t count = 0;
+    Day firstDay = 0, lastDay = 0;  // the days of the runs they were played in
+    Tally tally;
+    // The best 20 games in a row at this Count: the wins among the last 20
+    // (bits, the latest in bit 0), and the most there ever were.
+    std::uint32_t last20 = 0, winsOfLast20 = 0, best20 = 0;
 };
 
 struct Player {
@@ -93,6 +114,13 @@ struct Player {
     std::uint32_t runs = 0;
     Tally total;
     std::vector<Row> rows;
+    std::vector<CountRow> counts;            // in the order first played
+    std::uint64_t gamesAtCountsNotKept = 0;  // past kMaxCountRows
+    Form form;
+    // The longest run of wins, and the day of the run it ended in (the
+    // first such, 0 when unknown).
+    std::uint32_t streak = 0, longestStreak = 0;
+    Day longestStreakDay = 0;
 };
 
 struct Record {
@@ -116,6 +144,10 @@ inline constexpr std::int32_t kDefaultCount = kCountSetting.byDefault, kDefaultM
 inline constexpr std::size_t kMaxLine = 4096;     // a longer line is unreadable
 inline constexpr std::size_t kMaxPlayers = 4096;  // more names than this are left out of a whole record
 inline constexpr std::size_t kMaxRows = 1 << 16;  // beyond this, neighbouring rows are joined
+// Beyond this many Counts in all players, a player's games at a Count not
+// yet kept are counted, not kept (the dialog offers 96; only a settings
+// file written by hand reaches it).
+inline constexpr std::size_t kMaxCountRows = 1 << 14;
 
 // Reads the history a block at a time, in one pass. Told one player, it
 // keeps that player alone and reads past everybody else's runs, so the
@@ -138,6 +170,7 @@ private:
     bool Settings(std::string_view line);
     void Unreadable();
     void NewRow(Player& player, Day day);
+    std::size_t CountRowOf(Player& player);
     void JoinRows();
 
     Grouping grouping_;
@@ -155,6 +188,10 @@ private:
     static constexpr std::uint32_t kNoSettings = static_cast<std::uint32_t>(-1);
     std::uint32_t settingsVersion_ = 0, rowSettings_ = kNoSettings;
     std::size_t mixSlot_ = 0;  // the current row's slot for the Count played
+    static constexpr std::size_t kNoCountRow = static_cast<std::size_t>(-1);
+    std::size_t countRow_ = kNoCountRow;  // the current player's row for the Count played
+    std::size_t countRows_ = 0;           // in all players
+    Day day_ = 0;                         // the current run's
     std::int32_t count_ = kDefaultCount, minShowMs_ = kDefaultMinShowMs, gapMs_ = kDefaultGapMs;
     double chanceOfCount_ = 1.0 / kDefaultCount;
     Text pending_;          // the start of a line the last block cut

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -26,7 +27,7 @@ Text RowLabel(const Row& row, Grouping grouping);  // "12.03.2024", "3 (12.03.20
 Text PercentText(double share);                    // "35,0 %"
 Text DecimalText(double v);                        // "0,5", "12,25": up to 4 significant digits
 Text PValueText(double p);                         // "0,031", "< 0,0001"
-Text PText(double p);                        // "p = 0,031", "p < 0,0001"
+Text PText(double p);                              // "p = 0,031", "p < 0,0001"
 Text IntervalText(const chance::Interval& i);      // "18,1–56,7 %"
 Text SpanText(const Span& span);                   // "6", "5–9", "—"
 Text MarginText(const Tally& tally);               // the mean margin in whole ms, "—" with none
@@ -44,8 +45,33 @@ inline constexpr std::size_t kTableColumns = 10;
 struct Table {
     std::vector<std::array<Text, kTableColumns>> rows;
     std::vector<chance::Figures> figures;
+    std::vector<const Tally*> tallies;  // the player's own, for each row
 };
+// By Count, a row for each Count played, smallest first, the Count column
+// giving way to the best 20 games in a row at it ("12 из 20").
 Table PlayerTable(const Player& player, Grouping grouping);
+
+// The sorted order of the player's Counts, as the by-Count table has them.
+std::vector<const CountRow*> CountsInOrder(const Player& player);
+
+// A player's progress in calendar time: for each day played (the last row
+// of it), the share of wins among the last 20 and the last 50 games then
+// (none before so many were played), and that day's chance.
+struct ProgressPoint {
+    std::int32_t dayNumber = 0;  // DayNumber
+    std::optional<double> last20, last50;
+    double chance = 0;
+};
+std::vector<ProgressPoint> Progress(const Player& player);
+
+// The player's form and bests, a line each: the last 20 and 50 games, this
+// week (from Monday to today) against the last, the longest winning
+// streak, the best day of at least kBestDayGames games, and the best 20 in
+// a row at each Count. today 0 leaves the weeks out.
+inline constexpr std::uint64_t kBestDayGames = 10;
+std::vector<Text> FormLines(const Player& player, Day today);
+// Today, as the system's clock has it.
+Day Today();
 
 // What the record says beside the players: lines that could not be read,
 // results before any name, players past the limit. One line each, for the
@@ -60,7 +86,7 @@ Text TotalsText(const Tally& tally);
 // and CSV show names as ShownName spells them (a CSV is printed on a terminal
 // as often as it is read by a spreadsheet), CSV with a ' before one that a
 // spreadsheet would compute as a formula.
-Text PlainReport(const Record& record, Grouping grouping, const Text* player = nullptr);
+Text PlainReport(const Record& record, Grouping grouping, const Text* player = nullptr, Day today = 0);
 // How a CSV is spelled: RFC 4180 with a decimal point (any program reads it),
 // or as a spreadsheet in a locale with a decimal comma opens it by a double
 // click (";" between fields, CR LF; the UTF-8 BOM is the caller's, as the

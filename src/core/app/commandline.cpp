@@ -21,16 +21,15 @@ constexpr std::string_view kHelpDescription = "показать эту спра�
 constexpr std::string_view kVersionDescription = "показать версию программы и выйти"_w;
 constexpr std::string_view kResultsDescription = "показать результаты игроков по истории игр и выйти"_w;
 constexpr std::string_view kCsvDescription = "с --results: в виде CSV (RFC 4180, с десятичной точкой)"_w;
-constexpr std::string_view kCsvExcelDescription =
-    "с --results: CSV для Excel, с десятичной запятой и «;»"_w;
+constexpr std::string_view kCsvExcelDescription = "с --results: CSV для Excel, с десятичной запятой и «;»"_w;
 constexpr std::string_view kBothCsv = "параметры «--csv» и «--csv-excel» не указываются вместе"_w;
 constexpr std::string_view kPlayerDescription = "с --results: только этот игрок"_w;
-constexpr std::string_view kByDescription = "с --results: строки по дням (day) или запускам (run)"_w;
+constexpr std::string_view kByDescription = "с --results: строки по дням, запускам или Count"_w;
 constexpr std::string_view kHistoryDescription = "с --results: этот файл истории, а не файл игры"_w;
 constexpr std::string_view kPlayerValue = "имя"_w;
 constexpr std::string_view kHistoryValue = "путь"_w;
 constexpr std::string_view kOnlyWithResults = "параметр «%1» действует только вместе с --results"_w;
-constexpr std::string_view kWrongGrouping = "после «--by» нужно day или run, а не «%1»"_w;
+constexpr std::string_view kWrongGrouping = "после «--by» нужно day, run или count, а не «%1»"_w;
 constexpr std::string_view kPlayNote =
     "Без параметров открывается окно игры. Стандартные параметры Qt\n"
     "(-platform, -style, -display и другие) передаются Qt."_w;
@@ -90,7 +89,7 @@ QList<QCommandLineOption> ProgramOptions() {
         QCommandLineOption(QStringLiteral("csv"), Q(kCsvDescription)),
         QCommandLineOption(QStringLiteral("csv-excel"), Q(kCsvExcelDescription)),
         QCommandLineOption(QStringLiteral("player"), Q(kPlayerDescription), Q(kPlayerValue)),
-        QCommandLineOption(QStringLiteral("by"), Q(kByDescription), QStringLiteral("day|run")),
+        QCommandLineOption(QStringLiteral("by"), Q(kByDescription), QStringLiteral("day|run|count")),
         QCommandLineOption(QStringLiteral("history"), Q(kHistoryDescription), Q(kHistoryValue)),
     };
     for (const QtOption& qt : kQtOptions) {
@@ -221,9 +220,10 @@ CommandLineAction ReadCommandLine(const QStringList& args) {
     r.history = std::filesystem::path(parser.value(QStringLiteral("history")).toStdU16String());
     if (parser.isSet(QStringLiteral("by"))) {
         const QString by = parser.value(QStringLiteral("by"));
-        if (by != QStringLiteral("day") && by != QStringLiteral("run"))
+        if (by != QStringLiteral("day") && by != QStringLiteral("run") && by != QStringLiteral("count"))
             return usageError(Q(kWrongGrouping).arg(Shown(by)));
         r.byRun = by == QStringLiteral("run");
+        r.byCount = by == QStringLiteral("count");
     }
     return action;
 }

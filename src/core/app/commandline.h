@@ -21,9 +21,10 @@ enum class OutputStream { Out, Err };
 // What --results asks for.
 struct ResultsRequest {
     bool csv = false;
-    bool csvExcel = false;  // CSV as a spreadsheet with a decimal comma opens it
-    bool byRun = false;       // rows by run, not by day
-    bool onePlayer = false;   // only the player named
+    bool csvExcel = false;   // CSV as a spreadsheet with a decimal comma opens it
+    bool byRun = false;      // rows by run, not by day
+    bool byCount = false;    // a row for each Count
+    bool onePlayer = false;  // only the player named
     QString player;
     std::filesystem::path history;  // empty: the history the game would use
 };

@@ -24,9 +24,13 @@ constexpr std::string_view kPlayer = "Игрок:"_w;
 constexpr std::string_view kRows = "Строки:"_w;
 constexpr std::string_view kByDay = "по дням"_w;
 constexpr std::string_view kByRun = "по запускам"_w;
+constexpr std::string_view kByCount = "по Count"_w;
 constexpr std::string_view kNoHistory = "Историю игр не удалось прочитать: %1"_w;
 constexpr std::string_view kNoPlayers = "В истории пока нет ни одного игрока."_w;
-constexpr std::string_view kRatePlot = "Доля побед (синие точки, с 95 % интервалом) и случай (красная линия)"_w;
+constexpr std::string_view kRatePlot =
+    "Доля побед по строкам (синие точки, с 95 % интервалом) и случай (красная линия)"_w;
+constexpr std::string_view kProgressPlot =
+    "Доля побед в последних 20 (синяя) и 50 играх (зелёная) по дням, и случай дня (красная)"_w;
 constexpr std::string_view kMarginPlot = "Средний промах в поражениях, мс (правильный минус выбранный)"_w;
 constexpr std::string_view kWhy =
     "Случай — доля побед того, кто нажимает наугад: 1 из Count. «Лучше случая» и «хуже случая» "
@@ -38,6 +42,8 @@ constexpr std::string_view kWhy =
 constexpr std::string_view kClose = "Закрыть"_w;
 constexpr std::string_view kDayHead = "День"_w;
 constexpr std::string_view kRunHead = "Запуск (день)"_w;
+constexpr std::string_view kCountHead = "Count";
+constexpr std::string_view kBest20Head = "Лучшие 20 подряд"_w;
 constexpr std::string_view kHeads[] = {"Игр"_w, "Побед"_w, "Доля побед"_w, "Случай"_w, "95 % интервал"_w,
                                        "p"_w,   "Count"_w, "Промах, мс"_w, "Вывод"_w};
 
@@ -56,7 +62,7 @@ ResultsWindow::ResultsWindow(QWidget* parent, platform::FilePath history)
     Players = new QComboBox(this);
     Players->setMinimumContentsLength(16);
     Rows = new QComboBox(this);
-    Rows->addItems({Q(kByDay), Q(kByRun)});
+    Rows->addItems({Q(kByDay), Q(kByRun), Q(kByCount)});
     auto* playerLabel = new QLabel(Q(kPlayer), this);
     playerLabel->setBuddy(Players);
     auto* rowsLabel = new QLabel(Q(kRows), this);
@@ -75,6 +81,11 @@ ResultsWindow::ResultsWindow(QWidget* parent, platform::FilePath history)
     Totals->setWordWrap(true);
     Totals->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(Totals);
+    Form = new QLabel(this);
+    Form->setTextFormat(Qt::PlainText);
+    Form->setWordWrap(true);
+    Form->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(Form);
 
     Table = new QTableWidget(0, 10, this);
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -86,16 +97,19 @@ ResultsWindow::ResultsWindow(QWidget* parent, platform::FilePath history)
     layout->addWidget(Table, 1);
 
     auto* plots = new QGridLayout;
-    auto* rateTitle = new QLabel(Q(kRatePlot), this);
-    auto* marginTitle = new QLabel(Q(kMarginPlot), this);
-    rateTitle->setWordWrap(true);
-    marginTitle->setWordWrap(true);
     RatePlot = new RecordPlot(this);
+    ProgressPlot = new RecordPlot(this);
     MarginPlot = new RecordPlot(this);
-    plots->addWidget(rateTitle, 0, 0);
-    plots->addWidget(marginTitle, 0, 1);
-    plots->addWidget(RatePlot, 1, 0);
-    plots->addWidget(MarginPlot, 1, 1);
+    int column = 0;
+    for (const auto& [title, plot] :
+         {std::pair{kRatePlot, RatePlot}, std::pair{kProgressPlot, ProgressPlot}, std::pair{kMarginPlot, MarginPlot}}) {
+        auto* label = new QLabel(Q(title), this);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+        plots->addWidget(label, 0, column);
+        plots->addWidget(plot, 1, column);
+        plots->setColumnStretch(column++, 1);
+    }
     layout->addLayout(plots, 1);
 
     auto* why = new QLabel(Q(kWhy), this);
@@ -105,11 +119,14 @@ ResultsWindow::ResultsWindow(QWidget* parent, platform::FilePath history)
     buttons->addButton(Q(kClose), QDialogButtonBox::RejectRole)->setDefault(true);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    resize(820, 620);
+    resize(1040, 720);
+    Players->setFocus();
 
     connect(Players, &QComboBox::currentIndexChanged, this, [this] { ShowPlayer(); });
     connect(Rows, &QComboBox::currentIndexChanged, this, [this](int index) {
-        grouping_ = index == 1 ? record::Grouping::ByRun : record::Grouping::ByDay;
+        grouping_ = index == 1   ? record::Grouping::ByRun
+                    : index == 2 ? record::Grouping::ByCount
+                                 : record::Grouping::ByDay;
         Read();
     });
     Read();
@@ -137,6 +154,8 @@ void ResultsWindow::Read() {
 void ResultsWindow::ShowPlayer() {
     Table->setRowCount(0);
     RatePlot->SetData({}, RecordPlot::Style::PointsWithRanges, 1, {}, {}, {});
+    ProgressPlot->SetData({}, RecordPlot::Style::LinesOverTime, 1, {}, {}, {});
+    Form->clear();
     MarginPlot->SetData({}, RecordPlot::Style::Bars, 0, {}, {}, {});
     if (!record_) {
         Totals->setText(Q(kNoHistory).arg(Shown(history_)));
@@ -151,8 +170,14 @@ void ResultsWindow::ShowPlayer() {
     Totals->setText(notes.join(u'\n'));
     if (!player) return;
 
-    QStringList heads = {Q(grouping_ == record::Grouping::ByDay ? kDayHead : kRunHead)};
+    QStringList formLines;
+    for (const Text& line : record::FormLines(*player, record::Today())) formLines << Q(line);
+    Form->setText(formLines.join(u'\n'));
+
+    const bool byCount = grouping_ == record::Grouping::ByCount;
+    QStringList heads = {Q(byCount ? kCountHead : grouping_ == record::Grouping::ByDay ? kDayHead : kRunHead)};
     for (std::string_view head : kHeads) heads << Q(head);
+    if (byCount) heads[7] = Q(kBest20Head);
     Table->setHorizontalHeaderLabels(heads);
     const record::Table table = record::PlayerTable(*player, grouping_);
     Table->setRowCount(static_cast<int>(table.rows.size()));
@@ -163,7 +188,7 @@ void ResultsWindow::ShowPlayer() {
             if (c > 0 && c + 1 < record::kTableColumns) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             Table->setItem(static_cast<int>(r), static_cast<int>(c), item);
         }
-        const record::Tally& t = player->rows[r].tally;
+        const record::Tally& t = *table.tallies[r];
         const chance::Figures& f = table.figures[r];
         PlotPoint rate;
         if (t.games > 0) rate = {f.rate, f.interval.low, f.interval.high, f.chance};
@@ -172,12 +197,28 @@ void ResultsWindow::ShowPlayer() {
         if (t.margins > 0) margin.value = t.MarginMean();
         margins.push_back(margin);
     }
-    const QString first = player->rows.empty() ? QString() : Q(record::RowLabel(player->rows.front(), grouping_));
-    const QString last = player->rows.empty() ? QString() : Q(record::RowLabel(player->rows.back(), grouping_));
-    RatePlot->SetData(
-        std::move(rates), RecordPlot::Style::PointsWithRanges, 1,
-        [](double v) { return QString::number(v * 100, 'f', 0) + QStringLiteral(" %"); }, first, last);
+    const QString first = table.rows.empty() ? QString() : Q(table.rows.front()[0]);
+    const QString last = table.rows.empty() ? QString() : Q(table.rows.back()[0]);
+    const auto percent = [](double v) { return QString::number(v * 100, 'f', 0) + QStringLiteral(" %"); };
+    RatePlot->SetData(std::move(rates), RecordPlot::Style::PointsWithRanges, 1, percent, first, last);
     MarginPlot->SetData(
         std::move(margins), RecordPlot::Style::Bars, 0, [](double v) { return Q(record::DecimalText(v)); }, first,
         last);
+
+    // Progress in calendar time, whatever the table's rows.
+    std::vector<PlotPoint> progress;
+    for (const record::ProgressPoint& p : record::Progress(*player)) {
+        PlotPoint point;
+        point.x = p.dayNumber;
+        point.value = p.last20;
+        point.second = p.last50;
+        point.line = p.chance;
+        progress.push_back(point);
+    }
+    const auto dayOf = [](double number) {
+        return Q(record::DayText(record::DayOfNumber(static_cast<std::int32_t>(number))));
+    };
+    const QString firstDay = progress.empty() ? QString() : dayOf(progress.front().x);
+    const QString lastDay = progress.empty() ? QString() : dayOf(progress.back().x);
+    ProgressPlot->SetData(std::move(progress), RecordPlot::Style::LinesOverTime, 1, percent, firstDay, lastDay);
 }

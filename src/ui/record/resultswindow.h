@@ -1,6 +1,7 @@
 // "Мои результаты": the player's record from the history, as
 // kvadriks --results prints it: a player's totals, a table by day or by
-// run, the winning rate over time with the chance under it, and the
+// run or Count, the form and the bests, the winning rate of each row with
+// the chance under it, the last 20 and 50 games over the days, and the
 // defeats' margins. It reads the history when it opens and when the rows
 // change between days and runs; it never writes it and holds it no longer
 // than a reading takes.
@@ -22,10 +23,12 @@ public:
     ResultsWindow(QWidget* parent, platform::FilePath history);
 
     QComboBox* Players = nullptr;
-    QComboBox* Rows = nullptr;  // by day, by run
+    QComboBox* Rows = nullptr;  // by day, by run, by Count
     QLabel* Totals = nullptr;
+    QLabel* Form = nullptr;  // the form and the bests
     QTableWidget* Table = nullptr;
     RecordPlot* RatePlot = nullptr;
+    RecordPlot* ProgressPlot = nullptr;  // the last 20 and 50 games over the days
     RecordPlot* MarginPlot = nullptr;
 
 private:
