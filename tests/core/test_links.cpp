@@ -150,6 +150,19 @@ TEST_F(OtherHands, AnIntrudersHomeSendsNoWriteElsewhere) {
     EXPECT_EQ(Read("rootonly\\Программа.ini"_w), "root's own\r\n");
 }
 
+// The intruder's link on the way to the data folder: no folder is made
+// behind it, and nothing is kept.
+TEST_F(OtherHands, NoFolderIsMadeBehindAnIntrudersLink) {
+    fs::create_directory(Os("home"));
+    fs::create_directory(Os("rootonly"));
+    fs::permissions(Os("rootonly"), fs::perms::owner_all);
+    ASSERT_EQ(::chown(Os("home").c_str(), kIntruder, kIntruder), 0);
+    ASSERT_EQ(RunAs(kIntruder, [this] { return ::symlink(Os("rootonly").c_str(), Os("home\\.local").c_str()); }), 0);
+    const FilesPlace place = ChooseFilesPlace(Os("program"), Os("home\\.local\\share\\kvadriks"), true);
+    EXPECT_FALSE(place.Kept());
+    EXPECT_TRUE(NamesIn(Os("rootonly")).empty());
+}
+
 // A portable copy in the shared folder with a planted settings file: the
 // files go to the player's own folder, and what the link points at is not
 // carried there either.

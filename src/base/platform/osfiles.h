@@ -65,6 +65,11 @@ FilePath FolderOf(const FilePath& path);
 // name it (on Linux a folder deeper than the system's longest path).
 FilePath ProgramFile();
 
+// Makes the folder and every folder above it that is missing; true when the
+// folder is there afterwards. On POSIX only trusted links are followed on the
+// way (see ResolveLinks), so no folder is made behind somebody else's link.
+bool MakeFolders(const FilePath& folder);
+
 // True when anything at all stands under the path, a dangling link included.
 bool EntryExists(const FilePath& path);
 

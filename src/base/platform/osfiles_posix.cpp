@@ -422,6 +422,23 @@ FileStatus RewriteInPlace(const Place& place, std::string_view bytes) {
 
 }  // namespace
 
+// Each folder of the path in turn, from the top, reached as every file is,
+// and made where it is missing.
+bool MakeFolders(const FilePath& folder) {
+    FilePath prefix;
+    for (const FilePath& part : folder) {
+        prefix /= part;
+        const std::optional<Place> place = Reach(prefix);
+        if (!place) return false;
+        if (place->name.empty()) continue;
+        const Fd there(::openat(place->folder.get(), NameIn(*place), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (there.valid()) continue;
+        if (errno != ENOENT) return false;
+        if (::mkdirat(place->folder.get(), NameIn(*place), 0777) != 0 && errno != EEXIST) return false;
+    }
+    return true;
+}
+
 FilePath ResolveLinks(const FilePath& path) {
     const std::optional<Place> place = Reach(path);
     return place ? place->path : path;

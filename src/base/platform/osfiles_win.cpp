@@ -34,6 +34,12 @@ FilePath ResolveLinks(const FilePath& path) {
     return ec ? path : target;
 }
 
+bool MakeFolders(const FilePath& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return fs::is_directory(folder, ec);
+}
+
 FilePath ProgramFile() {
     std::wstring buffer(32768, L'\0');
     const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));

@@ -62,9 +62,10 @@ Text NowhereWarning(const FilePath& programFolder, const FilePath& userFolder, b
 }
 
 Text CopyWarning(const FilePath& programFolder, const FilePath& userFolder) {
-    return Format("История игр и параметры в этот раз не будут сохраняться: их не удалось перенести из папки "
-                  "программы (%s) в папку пользователя (%s). Программа попробует снова при следующем запуске."_w,
-                  {Arg(ShownPath(programFolder)), Arg(ShownPath(userFolder))});
+    return Format(
+        "История игр и параметры в этот раз не будут сохраняться: их не удалось перенести из папки "
+        "программы (%s) в папку пользователя (%s). Программа попробует снова при следующем запуске."_w,
+        {Arg(ShownPath(programFolder)), Arg(ShownPath(userFolder))});
 }
 
 FilePath Known(const FilePath& folder) { return folder.is_absolute() ? folder : FilePath(); }
@@ -92,8 +93,7 @@ FilesPlace ChooseFilesPlace(const FilePath& programFolderAsked, const FilePath& 
     if (!programFolder.empty() && !installed && KeepsFiles(programFolder)) return {programFolder, {}, {}};
 
     if (!userFolder.empty()) {
-        std::error_code ec;
-        fs::create_directories(userFolder, ec);
+        platform::MakeFolders(userFolder);
         if (KeepsFiles(userFolder)) {
             // Each copy is whole or absent, so a file copied now is never
             // copied again, and one that failed is tried at the next start.
