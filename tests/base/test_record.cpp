@@ -453,8 +453,10 @@ TEST(Chance, VerdictsSayWhenTheGamesAreTooFew) {
         {0, 0, 6, V::NoGames, "нет игр"},
         {1, 1, 21, V::TooFew, "мало игр"},  // 1 in 21 by guessing: seldom, yet never seldom enough
         {1, 1, 40, V::TooFew, "мало игр"},  // exactly 2.5 %
-        {1, 1, 41, V::Better, "лучше случая"},
-        {2, 2, 5, V::TooFew, "мало игр"},  // 1 in 25
+        {1, 1, 100, V::TooFew, "мало игр"},  // 1 in 100 by guessing, and still one click
+        {2, 2, 5, V::TooFew, "мало игр"},    // 1 in 25
+        {2, 2, 100, V::TooFew, "мало игр"},  // 1 in 10,000, and two clicks
+        {3, 3, 6, V::Better, "лучше случая"},
         {3, 2, 6, V::Undecided, "пока не отличить от случая"},
         {3, 0, 6, V::Undecided, "пока не отличить от случая"},  // 3 of 3 would have told
         {10, 2, 6, V::Undecided, "пока не отличить от случая"},
@@ -487,8 +489,9 @@ TEST(Chance, GamesAtMixedCountsNeverGetAnEasierTail) {
         chance::Verdict verdict;
     };
     const Case cases[] = {
-        {"a win at 26, a defeat at 83", 26, 83, 1, chance::Verdict::Undecided},
-        {"a win at 41, a defeat at 1500", 41, 1500, 1, chance::Verdict::Undecided},  // the binomial says better
+        // Two games earn no verdict at all; their tail must still be the exact one.
+        {"a win at 26, a defeat at 83", 26, 83, 1, chance::Verdict::TooFew},
+        {"a win at 41, a defeat at 1500", 41, 1500, 1, chance::Verdict::TooFew},  // the binomial says better
         {"a win at 43, 300 defeats at 166000", 43, 166000, 300, chance::Verdict::Undecided},  // too many to keep
     };
     for (const Case& c : cases) {

@@ -135,9 +135,9 @@ Figures FiguresOf(std::uint64_t games, std::uint64_t wins, double chanceSum, con
             if (wins < games && k > mean - 1) f.pWorse = std::max(f.pWorse, std::min(1.0, (n - mean) / (n - k)));
         }
     }
-    // Could every game won, or every game lost, be told from guessing, as
-    // one side of a row alone (half the significance)?
-    f.decidable = std::min(allWon, allLost) < kSignificance / 2;
+    // Enough games, and could every game won, or every game lost, be told
+    // from guessing, as one side of a row alone (half the significance)?
+    f.decidable = games >= kFewestGamesForVerdict && std::min(allWon, allLost) < kSignificance / 2;
     std::vector<Figures> alone{f};
     JudgeTogether(alone);
     return alone.front();

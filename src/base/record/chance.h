@@ -36,6 +36,12 @@ enum class Verdict {
 // "worse" in any row of a table, or in the totals, at most 1 time in 20.
 inline constexpr double kSignificance = 0.05;
 
+// One or two games earn no verdict, however rare their result by guessing:
+// one lucky click at Count 100 is a 1 in 100 chance, and still one click. It
+// depends on the games alone, never on the wins, so such rows stay out of a
+// table's family as the undecidable ones do.
+inline constexpr std::uint64_t kFewestGamesForVerdict = 3;
+
 struct Figures {
     std::uint64_t games = 0, wins = 0;
     double rate = 0;     // wins / games
