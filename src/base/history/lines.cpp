@@ -36,6 +36,35 @@ Text NowStamp(const Clock& clock) {
     return buffer;
 }
 
+namespace {
+bool Digits(std::string_view s, std::size_t at, std::size_t n, int& value) {
+    value = 0;
+    for (std::size_t i = at; i < at + n; ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+        value = value * 10 + (s[i] - '0');
+    }
+    return true;
+}
+}  // namespace
+
+std::optional<LocalDateTime> ReadStamp(std::string_view s) {
+    if (s.size() != 19 || s[2] != '.' || s[5] != '.' || s[10] != ' ' || s[13] != s[16]) return std::nullopt;
+    LocalDateTime t;
+    if (!Digits(s, 0, 2, t.day) || !Digits(s, 3, 2, t.month) || !Digits(s, 6, 4, t.year) || !Digits(s, 11, 2, t.hour) ||
+        !Digits(s, 14, 2, t.minute) || !Digits(s, 17, 2, t.second))
+        return std::nullopt;
+    if (t.month < 1 || t.month > 12 || t.year < 1 || t.day < 1 || t.day > DaysInMonth(t.year, t.month) || t.hour > 23 ||
+        t.minute > 59 || t.second > 59)
+        return std::nullopt;
+    return t;
+}
+
+int DaysInMonth(int year, int month) {
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return month == 2 && leap ? 29 : kDays[(month - 1) % 12];
+}
+
 Text NameLine(std::string_view playerName, std::string_view stamp) {
     return Spell(kNameForm, {Arg(playerName), Arg(stamp)});
 }

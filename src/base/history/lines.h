@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -41,6 +42,12 @@ inline constexpr Form<4> kSettingsForm{{"   Параметры: Count = "_w, "; 
 
 // "dd.mm.yyyy hh:nn:ss" of the local time, with the regional time separator.
 Text NowStamp(const Clock& clock);
+// The same form read back: any one character between the time's fields, as
+// the regional settings had it; nothing when it is no such stamp or no day
+// of the calendar (31.02).
+std::optional<LocalDateTime> ReadStamp(std::string_view stamp);
+// Days in the month of the proleptic Gregorian calendar.
+int DaysInMonth(int year, int month);
 
 Text NameLine(std::string_view playerName, std::string_view stamp);
 Text VictoryLine();

@@ -35,15 +35,6 @@ const char* AfterBreak(const char* q, const char* end) {
     return q[1] == '\n' ? q + 2 : q + 1;
 }
 
-bool Digits(std::string_view s, std::size_t at, std::size_t n, int& value) {
-    value = 0;
-    for (std::size_t i = at; i < at + n; ++i) {
-        if (s[i] < '0' || s[i] > '9') return false;
-        value = value * 10 + (s[i] - '0');
-    }
-    return true;
-}
-
 bool Playable(std::int32_t v, const SettingSpec& setting) {
     return v >= setting.playable.low && v <= setting.playable.high;
 }
@@ -122,23 +113,11 @@ const Player* Record::Find(std::string_view name) const {
 }
 
 Day DayOfStamp(std::string_view s) {
-    // dd.mm.yyyy hh:nn:ss
-    if (s.size() != 19 || s[2] != '.' || s[5] != '.' || s[10] != ' ' || s[13] != s[16]) return 0;
-    int day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0;
-    if (!Digits(s, 0, 2, day) || !Digits(s, 3, 2, month) || !Digits(s, 6, 4, year) || !Digits(s, 11, 2, hour) ||
-        !Digits(s, 14, 2, minute) || !Digits(s, 17, 2, second))
-        return 0;
-    if (month < 1 || month > 12 || year < 1 || day < 1 || day > DaysInMonth(year, month) || hour > 23 || minute > 59 ||
-        second > 59)
-        return 0;
-    return year * 10000 + month * 100 + day;
+    const std::optional<LocalDateTime> t = history::ReadStamp(s);
+    return t ? t->year * 10000 + t->month * 100 + t->day : 0;
 }
 
-int DaysInMonth(int year, int month) {
-    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-    return month == 2 && leap ? 29 : kDays[(month - 1) % 12];
-}
+int DaysInMonth(int year, int month) { return history::DaysInMonth(year, month); }
 
 // Howard Hinnant's days_from_civil: the proleptic Gregorian calendar.
 std::int32_t DayNumber(Day day) {
@@ -281,7 +260,9 @@ void Reader::NameLine(std::string_view name, std::string_view stamp) {
             return;
         }
         found = byName_.emplace(Text(name), record_.players.size()).first;
-        record_.players.push_back(Player{Text(name), 0, {}, {}});
+        Player player;
+        player.name = Text(name);
+        record_.players.push_back(std::move(player));
     }
     current_ = found->second;
     Player& player = record_.players[current_];
