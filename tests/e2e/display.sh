@@ -45,6 +45,27 @@ window() {
   return 1
 }
 
+# The same for a window of this size too ("400x300"), or with "!400x300" of
+# any other size; prints its id.
+# Usage: sized_window NAME SIZE [tries of 0.1 s, 100]
+sized_window() {
+  local name=$1 size=$2 tries=${3:-100} id geometry
+  for _ in $(seq "$tries"); do
+    for id in $(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null || true); do
+      geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null | awk '/Geometry/{print $2}' || true)
+      [ -n "$geometry" ] || continue  # gone meanwhile
+      if [ "${size#!}" != "$size" ]; then
+        [ "$geometry" != "${size#!}" ] && { echo "$id"; return 0; }
+      elif [ "$geometry" = "$size" ]; then
+        echo "$id"
+        return 0
+      fi
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
 # Waits up to 5 s until no visible window has exactly this name.
 gone() {
   for _ in $(seq 50); do

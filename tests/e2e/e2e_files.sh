@@ -28,21 +28,6 @@ cleanup() {
 trap cleanup EXIT
 start_display 1280x800 "$work"
 
-# A visible window of exactly this name (and size, when given); prints its id.
-# A window that closes while we look at it is simply not the one.
-window() {
-  local name=$1 size=${2:-} tries=${3:-100}
-  for _ in $(seq "$tries"); do
-    for id in $(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null || true); do
-      [ -z "$size" ] && { echo "$id"; return 0; }
-      local geometry
-      geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null | awk '/Geometry/{print $2}' || true)
-      [ "$geometry" = "$size" ] && { echo "$id"; return 0; }
-    done
-    sleep 0.1
-  done
-  return 1
-}
 cp1251() { printf "$1" | iconv -f utf-8 -t cp1251; }
 bytes() { od -An -tx1 "$1"; }
 as_player() { exec setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$1" QT_QPA_PLATFORM=xcb "${@:2}"; }
@@ -71,7 +56,7 @@ data="$work/home/.local/share/kvadriks"
 step "installed copy: the files move to the player's folder"
 as_player "$work/home" "$program" &
 app=$!
-prompt=$(window "Ввод имени" "" 100) || fail "no name prompt"
+prompt=$(window "Ввод имени" 100) || fail "no name prompt"
 # Every window says whose it is: the class the menu entry names, and the icon.
 for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null || true); do
   props=$(xprop -id "$id" WM_CLASS _NET_WM_ICON 2>/dev/null | head -c 300 || true)
@@ -101,7 +86,7 @@ mkdir "$work/home2"
 chown nobody "$work/home2"
 as_player "$work/home2" "$program" &
 app=$!
-window "Ввод имени" "" 100 >/dev/null || fail "no name prompt"
+window "Ввод имени" 100 >/dev/null || fail "no name prompt"
 kill -TERM "$app"
 status=0
 wait "$app" || status=$?
@@ -114,15 +99,15 @@ step "nowhere to write: said once, then the game goes on"
 rm -f "$inst/Программа.ini" "$inst/История.txt"
 as_player /nonexistent "$program" &
 app=$!
-box=$(window "Квадрикс" "" 100) || fail "no box"
+box=$(window "Квадрикс" 100) || fail "no box"
 size=$(xdotool getwindowgeometry "$box" 2>/dev/null | awk '/Geometry/{print $2}' || true)
 [ "$size" != "400x300" ] || fail "the title came before the box"
 # Without a window manager the box may not have the keyboard yet: keep asking.
 for _ in $(seq 20); do
   xdotool windowfocus --sync "$box" 2>/dev/null && xdotool key Return || true
-  window "Квадрикс" "400x300" 5 >/dev/null && break
+  sized_window "Квадрикс" "400x300" 5 >/dev/null && break
 done
-window "Квадрикс" "400x300" 10 >/dev/null || fail "no title screen after the box"
+sized_window "Квадрикс" "400x300" 10 >/dev/null || fail "no title screen after the box"
 kill "$app"; wait "$app" 2>/dev/null || true; app=
 [ "$(ls -A "$inst")" = "$(basename "$program")" ] || fail "something was written beside the program: $(ls -A "$inst")"
 echo "PASS"

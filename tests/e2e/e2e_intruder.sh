@@ -32,26 +32,6 @@ cleanup() {
 trap cleanup EXIT
 start_display 1280x800 "$work"
 
-# A visible window of exactly this name, of this size or (with "!SIZE") of
-# any other; prints its id. A window that closes while we look is not it.
-window() {
-  local name=$1 size=${2:-} tries=${3:-100}
-  for _ in $(seq "$tries"); do
-    for id in $(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null || true); do
-      [ -z "$size" ] && { echo "$id"; return 0; }
-      local geometry
-      geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null | awk '/Geometry/{print $2}' || true)
-      [ -n "$geometry" ] || continue
-      if [ "${size#!}" != "$size" ]; then
-        [ "$geometry" != "${size#!}" ] && { echo "$id"; return 0; }
-      elif [ "$geometry" = "$size" ]; then
-        echo "$id"; return 0
-      fi
-    done
-    sleep 0.1
-  done
-  return 1
-}
 # Types into the window, asking for the keyboard until it has it: without
 # a window manager a new window may not have it yet.
 type_into() {
@@ -113,7 +93,7 @@ intruder ln -s "$work/victims/history" "$shared/История.txt"
 [ "$(stat -c %u "$shared/Программа.ini")" = 4242 ] || fail "the intruder's link is not the intruder's"
 HOME=$work/roothome QT_QPA_PLATFORM=xcb "$shared/kvadriks" 2>"$work/stderr1" &
 app=$!
-prompt=$(window "Ввод имени" "" 100) || fail "no name prompt: $(cat "$work/stderr1")"
+prompt=$(window "Ввод имени" 100) || fail "no name prompt: $(cat "$work/stderr1")"
 type_into "$prompt" "тестер"
 press "$prompt" Return
 data=$work/roothome/.local/share/kvadriks
@@ -149,9 +129,9 @@ done
 cp "$exe" "$disk/kvadriks"
 HOME=$work/roothome QT_QPA_PLATFORM=xcb "$disk/kvadriks" 2>"$work/stderr2" &
 app=$!
-prompt=$(window "Ввод имени" "" 100) || fail "no name prompt: $(cat "$work/stderr2")"
+prompt=$(window "Ввод имени" 100) || fail "no name prompt: $(cat "$work/stderr2")"
 [ -f "$disk/Программа.ini" ] && [ -f "$disk/История.txt" ] || fail "the files are not beside the program"
-game=$(window "Квадрикс" "!400x300" 50) || fail "no game window under the prompt"
+game=$(sized_window "Квадрикс" "!400x300" 50) || fail "no game window under the prompt"
 echo "fsync EIO" >"$control"
 type_into "$prompt" "тестер"
 press "$prompt" Return
@@ -169,7 +149,7 @@ grep -q '^Тестер :> ' <(utf8 "$disk/История.txt") || fail "the wait
 # F5, Count 5, OK: the save fails, so nothing changes and nothing is logged.
 echo "fsync EIO" >"$control"
 press "$game" F5
-dialog=$(window "Параметры игры \\(настройки игры\\)" "" 100) || fail "no settings dialog"
+dialog=$(window "Параметры игры \\(настройки игры\\)" 100) || fail "no settings dialog"
 # OK holds the focus; three steps on is the first field.
 xdotool windowfocus --sync "$dialog" 2>/dev/null || true
 sleep 0.2
