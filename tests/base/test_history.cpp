@@ -1,22 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "history/lines.h"
+#include "support/fakes.h"
 
 namespace {
 
-class FixedClock : public Clock {
-public:
-    explicit FixedClock(LocalDateTime t) : t_(t) {}
-    double MonotonicMs() const override { return 0; }
-    LocalDateTime LocalNow() const override { return t_; }
-
-private:
-    LocalDateTime t_;
-};
-
 TEST(NowStamp, TwoDigitFieldsAndAFourDigitYear) {
-    EXPECT_EQ(history::NowStamp(FixedClock({2026, 3, 7, 9, 5, 2, 999})), "07.03.2026 09:05:02");
-    EXPECT_EQ(history::NowStamp(FixedClock({1999, 12, 31, 23, 59, 59, 0})), "31.12.1999 23:59:59");
+    EXPECT_EQ(history::NowStamp(ManualClock::At({2026, 3, 7, 9, 5, 2, 999})), "07.03.2026 09:05:02");
+    EXPECT_EQ(history::NowStamp(ManualClock::At({1999, 12, 31, 23, 59, 59, 0})), "31.12.1999 23:59:59");
     EXPECT_EQ(TimeSeparator(), ':');
 }
 

@@ -14,6 +14,7 @@
 #include "history/lines.h"
 #include "record/historyrecord.h"
 #include "settings/settings.h"
+#include "support/fakes.h"
 
 namespace {
 
@@ -24,16 +25,6 @@ constexpr std::string_view kEndsInAMark = "Вася :>"_w;
 constexpr std::string_view kFirst = "Первый :> второй"_w;
 constexpr std::string_view kSecond = "второй"_w;
 
-class FixedClock : public Clock {
-public:
-    explicit FixedClock(LocalDateTime t) : t_(t) {}
-    double MonotonicMs() const override { return 0; }
-    LocalDateTime LocalNow() const override { return t_; }
-
-private:
-    LocalDateTime t_;
-};
-
 Text Lines(const std::vector<Text>& lines) {
     Text text;
     for (const Text& line : lines) text += line + "\r\n";
@@ -41,7 +32,7 @@ Text Lines(const std::vector<Text>& lines) {
 }
 
 // The game's first lines of a run.
-Text RunStart() { return history::NameLine(kTester, history::NowStamp(FixedClock({2026, 3, 7, 9, 5, 2, 0}))); }
+Text RunStart() { return history::NameLine(kTester, history::NowStamp(ManualClock::At({2026, 3, 7, 9, 5, 2, 0}))); }
 
 // The record of the history read in one block and again a byte at a time.
 void ReadBothWays(const Text& history, const std::function<void(const record::Record&)>& check) {
@@ -176,7 +167,7 @@ TEST(HistoryLineRoundTrip, NamesReadBackByteForByteWithTheDayOfTheirStamp) {
 
     for (const NameCase& c : cases) {
         SCOPED_TRACE(cp1251::ToUtf8(c.name));
-        const Text stamp = history::NowStamp(FixedClock(c.at));
+        const Text stamp = history::NowStamp(ManualClock::At(c.at));
         const Text line = history::NameLine(c.name, stamp);
 
         std::string_view name, readStamp;
@@ -197,7 +188,7 @@ TEST(HistoryLineRoundTrip, NamesReadBackByteForByteWithTheDayOfTheirStamp) {
 // Lines of every kind after each other, as a few runs leave them: each line
 // goes to the run and the settings it follows, none is taken for another kind.
 TEST(HistoryLineRoundTrip, RunsOfEveryKindKeepTheirOwnLines) {
-    const Text stamp = history::NowStamp(FixedClock({2026, 3, 7, 9, 5, 2, 0}));
+    const Text stamp = history::NowStamp(ManualClock::At({2026, 3, 7, 9, 5, 2, 0}));
     const Text history = Lines({
         history::SettingsLine(5, 50, 1000),
         history::NameLine(kFirst, stamp),

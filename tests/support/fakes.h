@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
+#include <map>
 #include <vector>
 
 #include "game/ports.h"
@@ -14,6 +16,12 @@
 
 class ManualClock : public Clock {
 public:
+    // A clock whose local time is this moment.
+    static ManualClock At(LocalDateTime t) {
+        ManualClock clock;
+        clock.local = t;
+        return clock;
+    }
     double MonotonicMs() const override { return ms; }
     LocalDateTime LocalNow() const override { return local; }
     void Advance(double by) { ms += by; }
@@ -87,6 +95,42 @@ public:
 
 private:
     int width_, height_;
+};
+
+// A screen whose word on each picture the test decides. By default it shows
+// every picture lagMs after it was sent, from the source the test chose, as
+// an X server would; a test may instead leave a picture pending, have it
+// never shown, or tell its presentation later (fates).
+class ManualScreen : public Screen {
+public:
+    explicit ManualScreen(const ManualClock& clock) : clock_(clock) {}
+    SentFrame Present() override {
+        if (onPresent) onPresent();
+        shownAt[++frames] = clock_.ms + lagMs;
+        return {frames, clock_.ms};
+    }
+    FrameFate FateOf(std::uint64_t frame, int) override {
+        if (const auto it = fates.find(frame); it != fates.end()) return it->second;
+        if (tellsLater) return {FrameFate::Kind::Pending, 0, source};
+        const auto at = shownAt.find(frame);
+        if (at == shownAt.end()) return {};  // never sent: never shown
+        return {FrameFate::Kind::Shown, at->second, source};
+    }
+    // The screen's later word on a picture.
+    void Shown(std::uint64_t frame, double at, TimeSource from = TimeSource::Presented) {
+        fates[frame] = {FrameFate::Kind::Shown, at, from};
+    }
+
+    double lagMs = 0;  // how much later than sent a picture shows
+    TimeSource source = TimeSource::Server;
+    bool tellsLater = false;          // every picture pending until told (fates)
+    std::function<void()> onPresent;  // sees the field as it goes to the screen
+    std::uint64_t frames = 0;
+    std::map<std::uint64_t, double> shownAt;
+    std::map<std::uint64_t, FrameFate> fates;
+
+private:
+    const ManualClock& clock_;
 };
 
 class RecordingHost : public GameHost {
