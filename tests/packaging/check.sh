@@ -77,11 +77,12 @@ done
 
 step "the options the manual pages describe"
 # An option is described by a line ".BR \-h ..." of the page.
-options() { zcat "$1" | grep -E '^\.BR \\-' | grep -oE '\\-(\\-)?[a-z]+' | tr -d '\\' | LC_ALL=C sort -u | tr '\n' ' '; }
+options() { zcat "$1" | grep -E '^\.BR \\-' | grep -oE '\\-(\\-)?[a-z]+(\\-[a-z]+)*' | tr -d '\\' | LC_ALL=C sort -u | tr '\n' ' '; }
 english=$(options "$prefix/share/man/man6/kvadriks.6.gz")
 russian=$(options "$prefix/share/man/ru/man6/kvadriks.6.gz")
 [ "$english" = "$russian" ] || fail "the English page has the options $english, the Russian one $russian"
-[ "$english" = "--by --csv --help --history --player --results --version -h -v " ] || fail "the pages describe the options $english"
+[ "$english" = "--by --csv --csv-excel --help --history --player --results --version -h -v " ] ||
+  fail "the pages describe the options $english"
 program() { QT_QPA_PLATFORM=offscreen timeout 20 "$prefix/games/kvadriks" "$@"; }
 for option in -h --help; do
   out=$(program "$option" 2>&1) || fail "kvadriks $option: exit $?"
