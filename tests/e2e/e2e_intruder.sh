@@ -110,9 +110,16 @@ grep -q 'Count=6' <(utf8 "$data/Программа.ini") || fail "root's setting
 ! grep -q 'root only' "$data/Программа.ini" "$data/История.txt" || fail "a linked file was copied to root's folder"
 
 if [ ! -x "$faultfs" ]; then
-  echo "PASS (links); faultfs not built: the failing disk was not tried" >&2
+  echo "FAIL: faultfs not built (libfuse3-dev): the failing disk was not tried" >&2
   exit 1
 fi
+# A machine without FUSE cannot have the disk that fails: said, and counted
+# as skipped (77), never as passed.
+if ! { exec 9<>/dev/fuse; } 2>/dev/null; then
+  echo "SKIP: /dev/fuse cannot be opened here: the failing disk was not tried" >&2
+  exit 77
+fi
+exec 9>&-
 step "a disk that fails fsync: told once, the line waits and is written when the disk works"
 store=$work/store
 disk=$work/disk
