@@ -15,6 +15,7 @@
 #include "platform/fonts.h"
 #include "platform/imagecanvas.h"
 #include "platform/vcltimer.h"
+#include "screen/noscreen.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ double NowMs() {
 }
 
 // Notes the moment a square is lit (fuchsia) and put out (blue during the
-// show), and draws on an image like the field does; it is on no screen, so
-// the game takes its times from the clock.
+// show), and draws on an image like the field does; it is on no screen
+// (NoScreen), so the game's times are the clock's.
 class StopwatchCanvas final : public FieldCanvas {
 public:
     int Width() const override { return image.Width(); }
@@ -86,7 +87,8 @@ int main(int argc, char** argv) {
     QuietHost host;
     SystemRandom random;
     random.Seed(20261215);
-    GameLogic game(canvas, timer, ProgramClock(), random, host, settings, "Квадрикс"_w);
+    NoScreen screen;
+    GameLogic game(canvas, screen, timer, ProgramClock(), random, host, settings, "Квадрикс"_w);
     timer.OnTimer([&] { game.Timer1Timer(); });
 
     std::vector<double> overshoot, lateness;

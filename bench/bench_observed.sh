@@ -75,4 +75,6 @@ for mode in idle busy; do
   report "$mode, 6" "$tmp/$mode-6"
   report "$mode, 25" "$tmp/$mode-25"
   report "$mode, all" "$tmp/$mode-all"
+  # How the program says it knows its times (flash ... SOURCE, the ninth field).
+  awk -v label="$mode" '$1 == "flash" { n[$9]++ } END { for (s in n) printf "%s: %d flashes timed as %s\n", label, n[s], s > "/dev/stderr" }' "$tmp/$mode-all"
 done

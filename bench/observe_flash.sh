@@ -11,10 +11,16 @@
 # (unmapped) that long into each show, for that long, and put back; with
 # HIDE_BY=minimise too, the display gets openbox and the window is minimised
 # and restored through it, as a player would.
+# With COMPOSITOR=picom a compositing manager runs on the display (picom's
+# xrender back end, vsync by the Present extension: Xvfb has no GLX or DRM
+# vsync) from before the program starts; with COMPOSITOR_GAMES=N too it is
+# stopped after game N, and the games after it are played on a bare server
+# again.
 # OUT_FILE gets one line per flash and one per game:
-#   flash GAME INDEX REPORTED_MS EXACT_MS SEEN_MS HALF_WIDTH_MS LIT_EDGE_MS
+#   flash GAME INDEX REPORTED_MS EXACT_MS SEEN_MS HALF_WIDTH_MS LIT_EDGE_MS SOURCE
 # LIT_EDGE_MS: the program's moment of the lit picture less the observer's
-# (both on CLOCK_MONOTONIC).
+# (both on CLOCK_MONOTONIC); SOURCE: how the program says it knows the time
+# (server, presented or sent).
 #   game GAME RIGHT CLICKED FLASHES_REPORTED FLASHES_SEEN
 # and the observer's own lines, each after "seen GAME".
 set -euo pipefail
@@ -29,8 +35,9 @@ rt=() xrt=()
 [ "${OBSERVER_RT:-}" = 2 ] && xrt=("${rt[@]}")
 . "$(dirname "$0")/../tests/e2e/display.sh"
 xvfb=
-app= obs= wmpid=
+app= obs= wmpid= cmpid=
 cleanup() {
+  [ -n "$cmpid" ] && kill "$cmpid" 2>/dev/null || true
   [ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null || true
   [ -n "$obs" ] && kill "$obs" 2>/dev/null || true
   [ -n "$app" ] && kill "$app" 2>/dev/null || true
@@ -40,6 +47,13 @@ cleanup() {
 trap cleanup EXIT
 start_display 1280x1024 "$work" "${xrt[@]}"
 [ "${HIDE_BY:-}" = minimise ] && start_openbox "$work"
+if [ "${COMPOSITOR:-}" = picom ]; then
+  picom --experimental-backends --backend xrender --vsync >"$work/picom.log" 2>&1 &
+  cmpid=$!
+  # picom names the window that holds its selection after itself.
+  for _ in $(seq 200); do xdotool search --name '^picom$' >/dev/null 2>&1 && break; sleep 0.05; done
+  xdotool search --name '^picom$' >/dev/null 2>&1 || fail "picom did not start: $(cat "$work/picom.log")"
+fi
 
 alive() { kill -0 "$app" 2>/dev/null || fail "the program has ended"; }
 
@@ -106,7 +120,7 @@ for g in $(seq "$games"); do
   # This game's trace lines: the squares printed after the previous judging.
   awk -v g="$g" -v want=$((judged + 1)) '
     /^judged/ { ++n; if (n == want) { print "judged", $3, $4; exit } next }
-    n == want - 1 && /^square/ { print "square", $2, $3, $4, $5 }' "$work/trace" >"$work/reported"
+    n == want - 1 && /^square/ { print "square", $2, $3, $4, $5, $6 }' "$work/trace" >"$work/reported"
   awk -v g="$g" '
     FNR == NR {
       print "seen", g, $0
@@ -116,8 +130,14 @@ for g in $(seq "$games"); do
     }
     $1 == "square" {
       nrep++
-      if ($2 in seen) printf "flash %d %d %d %.3f %s %s %.3f\n", g, $2, $3, $4, seen[$2], half[$2], $5 - start[$2]
-      else printf "flash %d %d %d %.3f nan nan nan\n", g, $2, $3, $4
+      if ($2 in seen) printf "flash %d %d %d %.3f %s %s %.3f %s\n", g, $2, $3, $4, seen[$2], half[$2], $5 - start[$2], $6
+      else printf "flash %d %d %d %.3f nan nan nan %s\n", g, $2, $3, $4, $6
     }
     $1 == "judged" { printf "game %d %d %d %d %d\n", g, $2, $3, nrep, nseen }' "$work/seen" "$work/reported" >>"$out"
+  if [ -n "$cmpid" ] && [ "$g" = "${COMPOSITOR_GAMES:-}" ]; then
+    kill "$cmpid"
+    wait "$cmpid" 2>/dev/null || true
+    cmpid=
+    for _ in $(seq 100); do xdotool search --name '^picom$' >/dev/null 2>&1 || break; sleep 0.05; done
+  fi
 done

@@ -252,31 +252,18 @@ TEST_F(Game, NewGameDuringAResultStartsAtOnceOnAWhiteField) {
 }
 
 // A screen that tells later what it did with each picture (Wayland's
-// presentation feedback): every Present hands over a new frame, whose fate
-// the test decides.
+// presentation feedback): every picture is pending until the test tells its
+// fate.
 class PresentedTimes : public Game {
 protected:
-    PresentedTimes() {
-        canvas.OnFrames([this] { return frames; },
-                        [this](std::uint64_t frame, int) {
-                            const auto it = fates.find(frame);
-                            return it == fates.end() ? FrameFate{FrameFate::Kind::Pending, 0} : it->second;
-                        });
-        canvas.OnPresent([this] {
-            ++frames;
-            return clock.ms;
-        });
-    }
+    PresentedTimes() { screen.tellsLater = true; }
     // Plays a flash and notes its two frames: lit, dark.
     std::pair<std::uint64_t, std::uint64_t> FlashFrames(int square, double litMs) {
         Flash({square}, litMs);
         const ::Flash& f = game.Flashes().back();
         return {f.shownFrame, f.goneFrame};
     }
-    void ShownAt(std::uint64_t frame, double ms) { fates[frame] = {FrameFate::Kind::Shown, ms}; }
-
-    std::uint64_t frames = 0;
-    std::map<std::uint64_t, FrameFate> fates;
+    void ShownAt(std::uint64_t frame, double ms) { screen.Shown(frame, ms); }
 };
 
 // Whole refreshes of a 60 Hz screen: the judged times are the presented
@@ -303,6 +290,7 @@ TEST_F(PresentedTimes, TheJudgedTimesAreThoseTheScreenPresented) {
     EXPECT_EQ(judged->squares[1].DurationMs, 317);
     EXPECT_EQ(judged->squares[2].DurationMs, 317);
     EXPECT_DOUBLE_EQ(judged->flashes[1].shownAt, 2000);
+    for (const ::Flash& f : judged->flashes) EXPECT_EQ(f.source, TimeSource::Presented) << f.index;
     EXPECT_EQ(host.history.back(), Text("   Победа!"_w));
 }
 
@@ -322,6 +310,38 @@ TEST_F(PresentedTimes, TheMinimumCountsFromThePresentedLitPicture) {
     EXPECT_FALSE(game.SquareLit());
 }
 
+// Each flash says how its time is known: as surely as the less sure of its
+// two edges, so that one picture only sent makes the whole lit time sent.
+struct EdgeSources {
+    TimeSource lit, dark, flash;
+};
+
+void PrintTo(const EdgeSources& c, std::ostream* os) {
+    *os << "lit " << SourceName(c.lit) << ", dark " << SourceName(c.dark);
+}
+
+class FlashSource : public Game, public testing::WithParamInterface<EdgeSources> {};
+
+TEST_P(FlashSource, IsTheLessSureOfItsEdges) {
+    const EdgeSources c = GetParam();
+    StartGame(0);
+    for (int square : {0, 1, 2}) Flash({square}, 301 + square);
+    const ::Flash& first = game.Flashes()[0];
+    screen.Shown(first.shownFrame, first.shownAt, c.lit);
+    screen.Shown(first.goneFrame, first.goneAt, c.dark);
+    const std::optional<Judgement> judged = game.Label1MouseDown(0, 0);
+    ASSERT_TRUE(judged);
+    EXPECT_EQ(judged->flashes[0].source, c.flash);
+    EXPECT_EQ(judged->flashes[1].source, TimeSource::Server);  // the screen's default
+    EXPECT_EQ(judged->squares[0].DurationMs, 301);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FlashSource,
+                         testing::Values(EdgeSources{TimeSource::Presented, TimeSource::Presented, TimeSource::Presented},
+                                         EdgeSources{TimeSource::Presented, TimeSource::Server, TimeSource::Server},
+                                         EdgeSources{TimeSource::Server, TimeSource::Sent, TimeSource::Sent},
+                                         EdgeSources{TimeSource::Sent, TimeSource::Presented, TimeSource::Sent}));
+
 // An edge the screen gave up, or has still not shown by the answer, was no
 // flash the player saw: the click judges nothing, and the show starts again.
 class UnseenEdge : public PresentedTimes, public testing::WithParamInterface<FrameFate::Kind> {};
@@ -329,7 +349,7 @@ class UnseenEdge : public PresentedTimes, public testing::WithParamInterface<Fra
 }  // namespace
 
 void PrintTo(FrameFate::Kind kind, std::ostream* os) {
-    *os << (kind == FrameFate::Kind::Discarded ? "discarded" : "still pending");
+    *os << (kind == FrameFate::Kind::NeverShown ? "never shown" : "still pending");
 }
 
 namespace {
@@ -340,7 +360,7 @@ TEST_P(UnseenEdge, StartsTheShowAgain) {
     const auto [lit1, dark1] = FlashFrames(1, 301);
     const auto [lit2, dark2] = FlashFrames(2, 302);
     for (std::uint64_t f : {lit0, dark0, lit1, dark1, lit2}) ShownAt(f, 100.0 * static_cast<double>(f));
-    if (GetParam() == FrameFate::Kind::Discarded) fates[dark2] = {FrameFate::Kind::Discarded, 0};
+    if (GetParam() == FrameFate::Kind::NeverShown) screen.fates[dark2] = {FrameFate::Kind::NeverShown, 0};
     game.Timer1Timer();
     const std::size_t lines = host.history.size();
 
@@ -352,9 +372,9 @@ TEST_P(UnseenEdge, StartsTheShowAgain) {
     EXPECT_EQ(game.FlashesLeft(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, UnseenEdge, testing::Values(FrameFate::Kind::Discarded, FrameFate::Kind::Pending),
+INSTANTIATE_TEST_SUITE_P(Table, UnseenEdge, testing::Values(FrameFate::Kind::NeverShown, FrameFate::Kind::Pending),
                          [](const testing::TestParamInfo<FrameFate::Kind>& info) {
-                             return info.param == FrameFate::Kind::Discarded ? "Discarded" : "StillPending";
+                             return info.param == FrameFate::Kind::NeverShown ? "NeverShown" : "StillPending";
                          });
 
 // The screen may show a drawing later than it was made: the event loop was
@@ -372,10 +392,7 @@ void PrintTo(const ScreenLag& c, std::ostream* os) {
 
 class ShownTimes : public Game, public testing::WithParamInterface<ScreenLag> {
 protected:
-    ShownTimes() {
-        canvas.OnPresent([this] { return clock.ms + lag; });
-    }
-    double lag = 0;
+    double& lag = screen.lagMs;
 };
 
 TEST_P(ShownTimes, TheLitTimeRunsFromScreenToScreen) {
@@ -406,12 +423,11 @@ INSTANTIATE_TEST_SUITE_P(Table, ShownTimes,
 // show's flashes, a new grid, the pointer's highlight and the judged field.
 TEST_F(Game, EveryChangeOfTheSquaresIsOnTheScreenAtOnce) {
     std::vector<std::vector<Color>> shown;  // the squares' centres at each presentation
-    canvas.OnPresent([this, &shown] {
+    screen.onPresent = [this, &shown] {
         std::vector<Color> centres;
         for (int i = 0; i < static_cast<int>(game.Squares().size()); ++i) centres.push_back(CentreOf(i));
         shown.push_back(centres);
-        return clock.ms;
-    });
+    };
     const Color B = clBlue, F = clFuchsia, Y = clYellow, L = clLime;
     StartGame(0);
     EXPECT_EQ(shown.back(), (std::vector<Color>{B, B, B, B, B, B}));

@@ -6,6 +6,8 @@
 # (bench/bench_observed.sh measures).
 # Then a game whose window is taken off the screen in the middle of the show
 # and put back: no flash may be reported that the screen did not show.
+# Xvfb has no compositing manager (nor has openbox): every flash's time must
+# say it is the server's.
 # Usage: e2e_timing.sh PATH/TO/kvadriks PATH/TO/screen_observer
 set -euo pipefail
 
@@ -22,6 +24,12 @@ grep -q '^game ' "$out" || fail "no game was judged"
 read -r _ _ _ _ reported seen <<<"$(grep '^game ' "$out")"
 [ "$reported" -ge 3 ] || fail "only $reported flashes reported"
 [ "$reported" = "$seen" ] || fail "the program reports $reported flashes, the screen showed $seen"
+# Every time is the bare server's: nothing stands between it and the screen.
+sources() {
+  awk '$1 == "flash" && $9 != "server" { printf "square %d: its time is said to be %s, not the server'"'"'s\n", $3, $9; bad = 1 }
+       END { exit bad }' "$out" >&2 || fail "a flash on a bare X server is not timed by the server ($1)"
+}
+sources "bare Xvfb"
 # flash GAME INDEX REPORTED_MS EXACT_MS SEEN_MS HALF_WIDTH_MS. The observer
 # knows the seen time to within its half-width (it may be descheduled too);
 # the margin counts from the edge of that.
@@ -53,6 +61,7 @@ hidden_show() {
       if (d > m + $7) { printf "square %d: reported %d ms, the screen showed %.1f (within %.1f) ms\n", $3, $4, $6, $7; bad = 1 }
     }
     END { exit bad }' "$out" >&2 || fail "a flash the screen did not show was timed ($1)"
+  sources "$1"
   echo "a hidden show ($1) was started again: every reported time is one the screen showed"
 }
 hidden_show unmap

@@ -97,9 +97,13 @@ awk '
   }' "$work/timeline.json" | sort -n -u >"$work/presented"
 [ -s "$work/presented" ] || fail "weston recorded no presentation of the game window"
 
-# The program's flashes: square INDEX DURATION_MS LIT_MS SHOWN_AT_MS, then judged.
+# The program's flashes: square INDEX DURATION_MS LIT_MS SHOWN_AT_MS SOURCE, then judged.
 awk '/^square/ { print g + 1, $2, $3, $4, $5 } /^judged/ { g++ }' "$work/trace" >"$work/flashes"
 [ -s "$work/flashes" ] || fail "the program reported no flash"
+# weston offers presentation feedback: every time must say it is presented.
+awk '/^square/ && $6 != "presented" { printf "square %d: its time is said to be %s\n", $2, $6; bad = 1 } END { exit bad }' \
+  "$work/trace" >&2 || fail "a flash inside weston is not timed by its presentation"
+echo "every flash is timed by weston's presentation"
 
 # One offset between the two clocks: the one that puts the first reported edge
 # on a presented moment and the most other edges within the margin of one.

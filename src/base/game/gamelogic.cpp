@@ -15,9 +15,9 @@ constexpr int kSettleWaitMs = 100;
 constexpr std::string_view kCr = "\r";
 }  // namespace
 
-GameLogic::GameLogic(FieldCanvas& canvas, GameTimer& timer, const Clock& clock, Random& random, GameHost& host,
-                     const Settings& settings, std::string_view title)
-    : canvas_(canvas), timer_(timer), clock_(clock), random_(random), host_(host), settings_(settings), title_(title) {}
+GameLogic::GameLogic(FieldCanvas& canvas, Screen& screen, GameTimer& timer, const Clock& clock, Random& random,
+                     GameHost& host, const Settings& settings, std::string_view title)
+    : canvas_(canvas), screen_(screen), timer_(timer), clock_(clock), random_(random), host_(host), settings_(settings), title_(title) {}
 
 void GameLogic::Timer1Timer() {
     if (!host_.Visible()) return;
@@ -75,7 +75,7 @@ void GameLogic::N2Click() {
     currentGapMs_ = settings_.GapMs;
     timer_.SetInterval(settings_.GapMs);
     PaintAll(clBlue);
-    canvas_.Present();
+    screen_.Present();
 }
 
 void GameLogic::FieldHidden() {
@@ -91,7 +91,7 @@ void GameLogic::ShowStep() {
     if (squareLit_) {
         // The minimum counts from the lit picture's presentation once the
         // screen has told it: a refresh may show it later than it was sent.
-        if (const FrameFate lit = canvas_.FateOf(flashes_.back().shownFrame, 0); lit.kind == FrameFate::Kind::Shown) {
+        if (const FrameFate lit = screen_.FateOf(flashes_.back().shownFrame, 0); lit.kind == FrameFate::Kind::Shown) {
             litStart_ = lit.at;
             litUntil_ = litStart_ + settings_.MinShowMs;
         }
@@ -100,10 +100,10 @@ void GameLogic::ShowStep() {
             PaintSquare(canvas_, square, clBlue, "");
             // The square was lit for as long as the screen showed it: from the
             // lit picture reaching the screen to the dark one doing so.
-            const double goneAt = ShownAt();
+            const auto [goneFrame, goneAt] = PresentEdge();
             square.DurationMs = static_cast<std::int32_t>(std::nearbyint(goneAt - litStart_));  // halves to even
             flashes_.back().goneAt = goneAt;
-            flashes_.back().goneFrame = canvas_.LastFrame();
+            flashes_.back().goneFrame = goneFrame;
             squareLit_ = false;
             --flashesLeft_;
             timer_.SetInterval(currentGapMs_);
@@ -117,9 +117,10 @@ void GameLogic::ShowStep() {
         } while (squares_[static_cast<std::size_t>(activeIndex_)].DurationMs != 0);
         PaintSquare(canvas_, squares_[static_cast<std::size_t>(activeIndex_)], clFuchsia, "");
         // The minimum lit time counts from the moment the screen shows it too.
-        litStart_ = ShownAt();
+        const auto [litFrame, litAt] = PresentEdge();
+        litStart_ = litAt;
         litUntil_ = litStart_ + settings_.MinShowMs;
-        flashes_.push_back({activeIndex_, litStart_, 0, canvas_.LastFrame(), 0});
+        flashes_.push_back({activeIndex_, litStart_, 0, litFrame, 0});
         currentGapMs_ = NextGap();
         timer_.SetInterval(kLitCheckMs);
         squareLit_ = true;
@@ -127,7 +128,11 @@ void GameLogic::ShowStep() {
     host_.SetLabel2(Format("Запомните длительность%sкаждого квадрата!"_w, {Arg(kCr)}));
 }
 
-double GameLogic::ShownAt() { return canvas_.Present().value_or(clock_.MonotonicMs()); }
+std::pair<std::uint64_t, double> GameLogic::PresentEdge() {
+    const SentFrame sent = screen_.Present();
+    const FrameFate fate = screen_.FateOf(sent.id, 0);
+    return {sent.id, fate.kind == FrameFate::Kind::Shown ? fate.at : sent.sentAt};
+}
 
 std::int32_t GameLogic::NextGap() {
     const std::int32_t g = currentGapMs_ + random_.Below(100) - 50;
@@ -145,20 +150,20 @@ void GameLogic::Label1MouseMove(std::int32_t x, std::int32_t y) {
     for (std::size_t i = 0; i < squares_.size(); ++i)
         PaintSquare(canvas_, squares_[i], static_cast<std::int32_t>(i) == activeIndex_ ? clYellow : clBlue, "");
     // The player answers by what the screen shows: never a stale highlight.
-    canvas_.Present();
+    screen_.Present();
 }
 
 // The times taken when each edge was sent stand until the screen tells when
 // it showed them (a frame or two later); by the answer it has.
 bool GameLogic::TakePresentedTimes() {
-    using Kind = FrameFate::Kind;
     for (Flash& f : flashes_) {
-        const FrameFate lit = canvas_.FateOf(f.shownFrame, kSettleWaitMs);
-        const FrameFate dark = canvas_.FateOf(f.goneFrame, kSettleWaitMs);
+        const FrameFate lit = screen_.FateOf(f.shownFrame, kSettleWaitMs);
+        const FrameFate dark = screen_.FateOf(f.goneFrame, kSettleWaitMs);
         for (const FrameFate& edge : {lit, dark})
-            if (edge.kind == Kind::Pending || edge.kind == Kind::Discarded) return false;
-        if (lit.kind == Kind::Shown) f.shownAt = lit.at;
-        if (dark.kind == Kind::Shown) f.goneAt = dark.at;
+            if (edge.kind != FrameFate::Kind::Shown) return false;
+        f.shownAt = lit.at;
+        f.goneAt = dark.at;
+        f.source = LessSure(lit.source, dark.source);
         squares_[static_cast<std::size_t>(f.index)].DurationMs =
             static_cast<std::int32_t>(std::nearbyint(f.goneAt - f.shownAt));
     }
@@ -188,7 +193,7 @@ std::optional<Judgement> GameLogic::Label1MouseDown(std::int32_t x, std::int32_t
             PaintSquare(canvas_, squares_[static_cast<std::size_t>(activeIndex_)], clRed, std::to_string(pressedMs));
     }
     PaintSquare(canvas_, right, clLime, std::to_string(right.DurationMs));
-    canvas_.Present();
+    screen_.Present();
     return Judgement{squares_, flashes_, best, activeIndex_};
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "game/field.h"
@@ -22,6 +23,8 @@ struct Flash {
     // The pictures of its two edges, for the screen's later word on them.
     std::uint64_t shownFrame = 0;
     std::uint64_t goneFrame = 0;
+    // How the two times are known: the less sure of the two edges'.
+    TimeSource source = TimeSource::Sent;
 };
 
 // What a click in the answer decided: every square with its measured time,
@@ -38,7 +41,7 @@ struct Judgement {
 
 class GameLogic {
 public:
-    GameLogic(FieldCanvas& canvas, GameTimer& timer, const Clock& clock, Random& random, GameHost& host,
+    GameLogic(FieldCanvas& canvas, Screen& screen, GameTimer& timer, const Clock& clock, Random& random, GameHost& host,
               const Settings& settings, std::string_view title);
 
     // Entry points from the game window.
@@ -82,10 +85,12 @@ private:
     // Takes each edge's time from the screen where it has told one. False
     // when an edge was never shown: the show was not what the player saw.
     bool TakePresentedTimes();
-    // Puts the field's changes on the screen; the moment it had them.
-    double ShownAt();
+    // Puts the field's changes on the screen; answers the picture and the
+    // best time known for it at once (the screen's, else its sending).
+    std::pair<std::uint64_t, double> PresentEdge();
 
     FieldCanvas& canvas_;
+    Screen& screen_;
     GameTimer& timer_;
     const Clock& clock_;
     Random& random_;

@@ -7,6 +7,7 @@
 #include "platform/canvas.h"
 #include "platform/cp1251.h"
 #include "platform/gametimer.h"
+#include "platform/screen.h"
 
 // The game window around the field.
 class GameHost {

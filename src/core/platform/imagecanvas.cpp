@@ -39,11 +39,6 @@ void ImageCanvas::Repaint() {
     Changed(QRect(0, 0, width_, height_));
 }
 
-std::optional<double> ImageCanvas::Present() {
-    if (!present_) return std::nullopt;
-    return present_();
-}
-
 void ImageCanvas::Rectangle(int left, int top, int right, int bottom) {
     if (right <= left || bottom <= top) return;
     QPainter p(&image_);

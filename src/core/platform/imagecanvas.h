@@ -23,11 +23,6 @@ public:
     void Rectangle(int left, int top, int right, int bottom) override;
     void TextOut(int x, int y, std::string_view text) override;
     void Repaint() override;
-    std::optional<double> Present() override;
-    std::uint64_t LastFrame() const override { return lastFrame_ ? lastFrame_() : 0; }
-    FrameFate FateOf(std::uint64_t frame, int waitMs) override {
-        return frame != 0 && fate_ ? fate_(frame, waitMs) : FrameFate{};
-    }
 
     // The image holds pixelRatio device pixels for every pixel of the field,
     // so that on a scaled screen the field is as sharp as the window's own
@@ -39,17 +34,9 @@ public:
     const QFont& Font() const { return font_; }
     Color FontColor() const { return fontColor_; }
     // Told after every drawing, with the part of the image it changed, so the
-    // widget can show it.
+    // widget can show it (and the screen put it on the display when the game
+    // presents it).
     void OnChanged(std::function<void(const QRect&)> f) { changed_ = std::move(f); }
-    // What Present does: the widget puts the picture on the screen and answers
-    // when the screen had it.
-    void OnPresent(std::function<double()> f) { present_ = std::move(f); }
-    // Where the screen tells later what it did with each picture: the last
-    // one handed over, and what became of one.
-    void OnFrames(std::function<std::uint64_t()> last, std::function<FrameFate(std::uint64_t, int)> fate) {
-        lastFrame_ = std::move(last);
-        fate_ = std::move(fate);
-    }
 
 private:
     static int PointsToPixelsChecked(int points);
@@ -65,7 +52,4 @@ private:
     Color brushColor_ = clWhite;
     Color fontColor_ = clBlack;
     std::function<void(const QRect&)> changed_;
-    std::function<double()> present_;
-    std::function<std::uint64_t()> lastFrame_;
-    std::function<FrameFate(std::uint64_t, int)> fate_;
 };

@@ -8,7 +8,7 @@
 
 #include "platform/application.h"
 #include "platform/cp1251qt.h"
-#include "platform/displaysync.h"
+#include "screen/displaysync.h"
 #include "platform/errorbox.h"
 #include "platform/fonts.h"
 #include "platform/labels.h"

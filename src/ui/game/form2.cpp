@@ -82,8 +82,8 @@ void TForm2::FormCreate(const FilesPlace& place) {
     SetCaption(Label2, "Нет имени игрока!"_w);
     SetCaption(Label3, "");
     GameHost& host = *this;
-    game_ = std::make_unique<GameLogic>(Label1->Canvas(), *Timer1, ProgramClock(), ProgramRandom(), host,
-                                        store_.Values, ApplicationTitle());
+    game_ = std::make_unique<GameLogic>(Label1->Canvas(), Label1->FieldScreen(), *Timer1, ProgramClock(),
+                                        ProgramRandom(), host, store_.Values, ApplicationTitle());
 
     const FieldLayout field = LayoutField(kFieldWidth, kFieldHeight);
     Label1->move(0, 0);
@@ -105,12 +105,16 @@ void TForm2::FormCreate(const FilesPlace& place) {
 
 // KVADRIKS_TRACE=1 prints every judged game's times to stderr, so that an
 // outside observer of the screen can check them:
-//   square INDEX DURATION_MS LIT_MS SHOWN_AT_MS   (one line per flash)
+//   square INDEX DURATION_MS LIT_MS SHOWN_AT_MS SOURCE   (one line per flash;
+//          SOURCE: presented, server or sent, platform/screen.h)
 //   judged SQUARES RIGHT CLICKED
 void TForm2::TraceJudging(const Judgement& judged) {
-    for (const Flash& f : judged.flashes)
-        std::fprintf(stderr, "square %d %d %.3f %.3f\n", f.index,
-                     judged.squares[static_cast<std::size_t>(f.index)].DurationMs, f.goneAt - f.shownAt, f.shownAt);
+    for (const Flash& f : judged.flashes) {
+        const std::string_view source = SourceName(f.source);
+        std::fprintf(stderr, "square %d %d %.3f %.3f %.*s\n", f.index,
+                     judged.squares[static_cast<std::size_t>(f.index)].DurationMs, f.goneAt - f.shownAt, f.shownAt,
+                     static_cast<int>(source.size()), source.data());
+    }
     std::fprintf(stderr, "judged %zu %zu %d\n", judged.squares.size(), judged.right, judged.chosen);
     std::fflush(stderr);
 }

@@ -1,24 +1,22 @@
-// The playing field on screen: shows the canvas's picture and reports the
+// The playing field on screen: shows the canvas's picture, puts its changes
+// on the display when the game presents them (screen/), and reports the
 // mouse in field coordinates.
 #pragma once
 
 #include <QRegion>
 #include <QWidget>
-#include <cstdint>
 #include <functional>
-#include <map>
-#include <memory>
 
 #include "platform/imagecanvas.h"
+#include "screen/screen.h"
 
-class WaylandPresentation;
-
-class FieldLabel final : public QWidget {
+class FieldLabel final : public QWidget, private ShownPicture {
 public:
     explicit FieldLabel(QWidget* parent = nullptr);
-    ~FieldLabel() override;
 
     ImageCanvas& Canvas() { return canvas_; }
+    // The screen the field's pictures go to, for the game to present them.
+    Screen& FieldScreen() { return screen_; }
     void SetFieldSize(int width, int height);
 
     std::function<void(int x, int y)> OnMouseDown;
@@ -30,14 +28,12 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
 
 private:
-    double PresentNow();
-    FrameFate FateOf(std::uint64_t frame, int waitMs);
+    // ShownPicture
+    QWindow* Window() const override;
+    bool HasChanges() const override { return !unshown_.isEmpty() && isVisible(); }
+    void PaintChanges() override;
 
     ImageCanvas canvas_;
     QRegion unshown_;  // drawn on the canvas, not yet put on the screen
-    // The compositor's word on each picture, where it gives one (Wayland).
-    std::unique_ptr<WaylandPresentation> presentation_;
-    bool presentationAsked_ = false;
-    std::uint64_t lastFrame_ = 0;  // the picture the last PresentNow handed over
-    std::map<std::uint64_t, std::uint64_t> successors_;  // each picture's next commit
+    WindowScreen screen_{*this};
 };

@@ -1,4 +1,4 @@
-#include "platform/displaysync.h"
+#include "screen/displaysync.h"
 
 #include <QGuiApplication>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "platform/waylandpresentation.h"
+#include "screen/waylandpresentation.h"
 
 #include <poll.h>
 
@@ -27,19 +27,18 @@ double Ms(const timespec& t) { return static_cast<double>(t.tv_sec) * 1e3 + stat
 
 }  // namespace
 
-std::unique_ptr<WaylandPresentation> WaylandPresentation::ForWindow(QWindow* window) {
+std::unique_ptr<WaylandPresentation> WaylandPresentation::OnQtDisplay() {
     std::shared_ptr<WaylandClient> client = WaylandClient::Shared();
-    if (!client || !window) return nullptr;
+    if (!client) return nullptr;
     auto* presentation = reinterpret_cast<wp_presentation*>(client->Bind(&wp_presentation_interface, 1));
     if (!presentation) return nullptr;
-    auto result = std::make_unique<WaylandPresentation>(std::move(client), presentation, window);
+    auto result = std::make_unique<WaylandPresentation>(std::move(client), presentation);
     result->client_->Roundtrip();  // the clock's name comes at once
     return result;
 }
 
-WaylandPresentation::WaylandPresentation(std::shared_ptr<WaylandClient> client, wp_presentation* presentation,
-                                         QWindow* window)
-    : client_(std::move(client)), presentation_(presentation), window_(window) {
+WaylandPresentation::WaylandPresentation(std::shared_ptr<WaylandClient> client, wp_presentation* presentation)
+    : client_(std::move(client)), presentation_(presentation) {
     static const wp_presentation_listener listener = {&OnClockId};
     wp_presentation_add_listener(presentation_, &listener, this);
 }
@@ -49,10 +48,11 @@ WaylandPresentation::~WaylandPresentation() {
     wp_presentation_destroy(presentation_);
 }
 
-std::uint64_t WaylandPresentation::FollowNextCommit() {
+std::uint64_t WaylandPresentation::FollowNextCommit(QWindow* window) {
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-    auto* surface =
-        native ? static_cast<wl_surface*>(native->nativeResourceForWindow("surface", window_)) : nullptr;
+    auto* surface = native && window
+                        ? static_cast<wl_surface*>(native->nativeResourceForWindow("surface", window))
+                        : nullptr;
     if (!surface) return 0;
     auto feedback = std::make_unique<Feedback>(Feedback{this, ++lastFrame_, nullptr});
     // The request belongs to the surface's next commit: the one Qt makes
@@ -65,7 +65,7 @@ std::uint64_t WaylandPresentation::FollowNextCommit() {
     return lastFrame_;
 }
 
-FrameFate WaylandPresentation::FateOf(std::uint64_t frame, int waitMs) {
+WaylandPresentation::Fate WaylandPresentation::FateOf(std::uint64_t frame, int waitMs) {
     QElapsedTimer waited;
     waited.start();
     for (;;) {
@@ -75,7 +75,7 @@ FrameFate WaylandPresentation::FateOf(std::uint64_t frame, int waitMs) {
         const auto left = static_cast<int>(waitMs - waited.elapsed());
         if (left <= 0 || !WaitForEvents(left)) break;
     }
-    return {FrameFate::Kind::Pending, 0};
+    return {Word::Pending, 0};
 }
 
 double WaylandPresentation::ToProgramMs(std::uint64_t sec, std::uint32_t nsec) const {
@@ -99,16 +99,16 @@ void WaylandPresentation::OnPresented(void* data, struct wp_presentation_feedbac
                                       std::uint32_t, std::uint32_t) {
     auto* feedback = static_cast<Feedback*>(data);
     const std::uint64_t sec = (static_cast<std::uint64_t>(secHi) << 32) | secLo;
-    feedback->owner->Settle(feedback, {FrameFate::Kind::Shown, feedback->owner->ToProgramMs(sec, nsec)});
+    feedback->owner->Settle(feedback, {Word::Presented, feedback->owner->ToProgramMs(sec, nsec)});
 }
 
 void WaylandPresentation::OnDiscarded(void* data, struct wp_presentation_feedback*) {
     auto* feedback = static_cast<Feedback*>(data);
-    feedback->owner->Settle(feedback, {FrameFate::Kind::Discarded, 0});
+    feedback->owner->Settle(feedback, {Word::Discarded, 0});
 }
 
 // Both events end the feedback object: the protocol destroys it.
-void WaylandPresentation::Settle(Feedback* feedback, FrameFate fate) {
+void WaylandPresentation::Settle(Feedback* feedback, Fate fate) {
     const std::uint64_t frame = feedback->frame;
     wp_presentation_feedback_destroy(feedback->proxy);
     settled_[frame] = fate;

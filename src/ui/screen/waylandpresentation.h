@@ -1,6 +1,7 @@
 // When a Wayland compositor showed each picture of a window: the
 // presentation-time protocol (wp_presentation), bound on the program's own
 // queue (platform/waylandclient.h), so that Qt's dispatching is not touched.
+// Its word on each commit: shown at a refresh, discarded, or still pending.
 #pragma once
 
 #include <time.h>
@@ -9,7 +10,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/canvas.h"
+#include "platform/screen.h"
 
 class QWindow;
 class WaylandClient;
@@ -20,18 +21,23 @@ class WaylandPresentation {
 public:
     // Null where the program is not on Wayland or the compositor offers no
     // presentation feedback.
-    static std::unique_ptr<WaylandPresentation> ForWindow(QWindow* window);
-    WaylandPresentation(std::shared_ptr<WaylandClient> client, wp_presentation* presentation, QWindow* window);
+    static std::unique_ptr<WaylandPresentation> OnQtDisplay();
+    WaylandPresentation(std::shared_ptr<WaylandClient> client, wp_presentation* presentation);
     ~WaylandPresentation();
     WaylandPresentation(const WaylandPresentation&) = delete;
     WaylandPresentation& operator=(const WaylandPresentation&) = delete;
 
     // Asks for the fate of the window's next commit; answers the number that
     // names it, or 0 when the window has no surface now.
-    std::uint64_t FollowNextCommit();
-    // What became of the frame: the compositor's word as far as it has come,
-    // waiting up to waitMs for it while it is still pending.
-    FrameFate FateOf(std::uint64_t frame, int waitMs);
+    std::uint64_t FollowNextCommit(QWindow* window);
+    // The compositor's word on a commit as far as it has come, waiting up to
+    // waitMs for it while it is still pending.
+    enum class Word { Presented, Discarded, Pending, Unknown };
+    struct Fate {
+        Word word = Word::Unknown;
+        double at = 0;  // Presented: the refresh, in monotonic milliseconds
+    };
+    Fate FateOf(std::uint64_t frame, int waitMs);
     // The monotonic milliseconds (the program's clock) of a time on the
     // compositor's presentation clock.
     double ToProgramMs(std::uint64_t sec, std::uint32_t nsec) const;
@@ -44,14 +50,13 @@ private:
                             std::uint32_t nsec, std::uint32_t refresh, std::uint32_t seqHi, std::uint32_t seqLo,
                             std::uint32_t flags);
     static void OnDiscarded(void* data, wp_presentation_feedback*);
-    void Settle(Feedback* feedback, FrameFate fate);
+    void Settle(Feedback* feedback, Fate fate);
     bool WaitForEvents(int ms);
 
     std::shared_ptr<WaylandClient> client_;
     wp_presentation* presentation_;
-    QWindow* window_;
     clockid_t clock_ = CLOCK_MONOTONIC;
     std::uint64_t lastFrame_ = 0;
     std::map<std::uint64_t, std::unique_ptr<Feedback>> pending_;
-    std::map<std::uint64_t, FrameFate> settled_;
+    std::map<std::uint64_t, Fate> settled_;
 };

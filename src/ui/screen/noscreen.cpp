@@ -1,0 +1,8 @@
+#include "screen/noscreen.h"
+
+#include "platform/clock.h"
+
+SentFrame NoScreen::Present() {
+    if (picture_) picture_->PaintChanges();
+    return frames_.Add(ProgramClock().MonotonicMs(), TimeSource::Sent);
+}

@@ -1,0 +1,50 @@
+// The field on Qt's Wayland platform. A compositor redraws once a refresh,
+// so a commit reaches the screen up to a frame after it was sent.
+//   - With presentation feedback (wp_presentation: GNOME, KDE, sway,
+//     weston): the compositor tells the refresh that first showed each
+//     picture (`presented`), or that it never showed it.
+//   - Without it: the connection is flushed and the moment is taken when the
+//     commit is sent (`sent`).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "screen/screen.h"
+#include "screen/sentframes.h"
+
+class WaylandPresentation;
+
+// Null when the program is not on Qt's Wayland platform.
+std::unique_ptr<Screen> WaylandScreenOnQtDisplay(ShownPicture& picture);
+
+class WaylandPresentedScreen final : public Screen {
+public:
+    WaylandPresentedScreen(ShownPicture& picture, std::unique_ptr<WaylandPresentation> presentation);
+    ~WaylandPresentedScreen() override;
+    SentFrame Present() override;
+    FrameFate FateOf(std::uint64_t frame, int waitMs) override;
+
+private:
+    struct Commits {
+        double sentAt = 0;
+        std::uint64_t commit = 0;     // the presentation's number of the picture's commit; 0: none asked
+        std::uint64_t successor = 0;  // the window's commit after it
+    };
+    ShownPicture& picture_;
+    std::unique_ptr<WaylandPresentation> presentation_;
+    std::uint64_t last_ = 0;
+    std::map<std::uint64_t, Commits> frames_;
+};
+
+class WaylandSentScreen final : public Screen {
+public:
+    explicit WaylandSentScreen(ShownPicture& picture) : picture_(picture) {}
+    SentFrame Present() override;
+    FrameFate FateOf(std::uint64_t frame, int) override { return frames_.FateOf(frame); }
+
+private:
+    ShownPicture& picture_;
+    SentFrames frames_;
+};

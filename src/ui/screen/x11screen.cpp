@@ -1,0 +1,71 @@
+#include "screen/x11screen.h"
+
+#include <QGuiApplication>
+#include <cstdlib>
+#include <qpa/qplatformnativeinterface.h>
+#include <string>
+
+#include <xcb/xcb.h>
+
+#include "platform/clock.h"
+
+std::unique_ptr<X11Screen> X11Screen::ForQtConnection(ShownPicture& picture) {
+    // Only the xcb platform's own connection: others (offscreen) may answer
+    // the same interface with no connection behind it.
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c || xcb_connection_has_error(c)) return nullptr;
+    // The screen Qt's windows are on (DISPLAY's, ":0.1" → 1).
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    const auto screen = native ? static_cast<int>(reinterpret_cast<std::intptr_t>(
+                                     native->nativeResourceForIntegration(QByteArrayLiteral("x11screen"))))
+                               : 0;
+    return std::make_unique<X11Screen>(picture, c, screen);
+}
+
+X11Screen::X11Screen(ShownPicture& picture, xcb_connection_t* connection, int screenNumber)
+    : picture_(picture), connection_(connection) {
+    // Asked once: the server does not change under a connection.
+    // Xwayland names itself with this extension (since 21.1); its vendor
+    // string is Xorg's, and a WAYLAND_DISPLAY in the environment says
+    // nothing of the server this program talks to.
+    static constexpr char kXwayland[] = "XWAYLAND";
+    const auto extension = xcb_query_extension(connection_, sizeof kXwayland - 1, kXwayland);
+    const std::string selection = "_NET_WM_CM_S" + std::to_string(screenNumber);
+    const auto atom = xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(selection.size()), selection.data());
+    if (xcb_query_extension_reply_t* r = xcb_query_extension_reply(connection_, extension, nullptr)) {
+        xwayland_ = r->present != 0;
+        std::free(r);
+    }
+    if (xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(connection_, atom, nullptr)) {
+        managerSelection_ = r->atom;
+        std::free(r);
+    }
+}
+
+SentFrame X11Screen::Present() {
+    picture_.PaintChanges();
+    xcb_flush(connection_);
+    // The moment the picture is in the server's hands. The server carries
+    // it out as soon as it reads it; the answer below comes later, after two
+    // wake-ups (Qt's reader thread, then this one) that a busy machine
+    // delays by milliseconds, so that moment is the better measure.
+    const double sent = ProgramClock().MonotonicMs();
+    // An X server carries out one client's requests in order: once the
+    // answer to a request sent after the picture is here, the picture is in
+    // the window. The request asks who holds the compositing manager's
+    // selection now, after the picture: no owner, and the window's pixels
+    // were the screen's. No answer (the connection failed) proves nothing.
+    composited_ = true;
+    if (managerSelection_ != XCB_ATOM_NONE) {
+        const auto cookie = xcb_get_selection_owner(connection_, managerSelection_);
+        if (xcb_get_selection_owner_reply_t* r = xcb_get_selection_owner_reply(connection_, cookie, nullptr)) {
+            composited_ = r->owner != XCB_NONE;
+            std::free(r);
+        }
+    } else {
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
+    return frames_.Add(sent, xwayland_ || composited_ ? TimeSource::Sent : TimeSource::Server);
+}
