@@ -30,6 +30,9 @@ if [ "$mode" = test ]; then
   packages+=(libgtest-dev xvfb xdotool x11-utils imagemagick openbox x11-xserver-utils)
   # Wayland: weston, whose X11 back end runs in Xvfb and takes xdotool's input.
   packages+=(weston)
+  # A compositing manager on Xvfb (picom, MIT and MPL-2.0, run by the tests
+  # only): no flash may be said to be timed by the server under it.
+  packages+=(picom)
   # The installed tree and the packages: validators and lintian.
   packages+=(desktop-file-utils appstream lintian man-db)
   # FUSE mounts for the file tests: faultfs (chosen errors, on libfuse3) and bindfs.
