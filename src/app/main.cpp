@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "game/form2.h"
 #include "platform/placement.h"
+#include "platform/qtplatform.h"
 
 int main(int argc, char** argv) {
     // Read before the application object exists: --help, --version, a
@@ -15,6 +16,9 @@ int main(int argc, char** argv) {
     if (action.mode == StartMode::Print) return PrintAction(action);
     // The record needs no window system either: no application object.
     if (action.mode == StartMode::Results) return PrintResults(action.results);
+    // On a Wayland desktop, Wayland itself (platform/qtplatform.h); read by
+    // the application object, so set before it.
+    AskForPlatform();
     QApplication app(argc, argv);
     SetDesktopIdentity();
     LoadStandardTexts();

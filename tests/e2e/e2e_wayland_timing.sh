@@ -42,7 +42,20 @@ cp "$program" "$work/kvadriks"
 printf '[Настройки пользователя программы]\r\nCount=6\r\nminSek=300\r\ninterv=300\r\n' \
   | iconv -f utf-8 -t cp1251 >"$work/Программа.ini"
 cd "$work"
-QT_QPA_PLATFORM=wayland KVADRIKS_TRACE=1 ./kvadriks >/dev/null 2>"$work/trace" &
+# The player's choice stands: told X11, the program's name prompt is a window
+# on the X server (on Wayland it would be inside weston's).
+step "QT_QPA_PLATFORM=xcb on Wayland"
+QT_QPA_PLATFORM=xcb ./kvadriks >/dev/null 2>"$work/xcb.err" &
+app=$!
+window "Ввод имени" 150 >/dev/null || fail "told xcb, the program shows no window on the X server: $(cat "$work/xcb.err")"
+kill "$app"
+wait "$app" 2>/dev/null || true
+app=
+# Told nothing, with WAYLAND_DISPLAY set (weston.sh), the program runs on
+# Wayland (it asks for it, and Debian's Qt would try it first anyway); on
+# X11 (DISPLAY is set too) its times would be the server's, not presented.
+step "no QT_QPA_PLATFORM on Wayland"
+env -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE KVADRIKS_TRACE=1 ./kvadriks >/dev/null 2>"$work/trace" &
 app=$!
 alive() { kill -0 "$app" 2>/dev/null || fail "the program has ended: $(cat "$work/trace")"; }
 judged() { grep -c '^judged' "$work/trace" || true; }

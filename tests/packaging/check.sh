@@ -171,7 +171,7 @@ sorted=$(cd "$work/tgz" && tar -c --sort=name ./* | tar -t | sed 's|^\./||')
 
 step "the Debian package"
 depends=$(dpkg-deb -f "$deb" Depends)
-for d in fonts-liberation libqt6widgets6 libqt6gui6 libqt6core6 'qt6-base-abi (= ' libxkbcommon0 libxkbcommon-x11-0 libwayland-client0; do
+for d in fonts-liberation libqt6widgets6 libqt6gui6 libqt6core6 'qt6-base-abi (= ' libxkbcommon0 libxkbcommon-x11-0 libwayland-client0 qt6-wayland; do
   grep -q "$d" <<<"$depends" || fail "the package does not depend on $d: $depends"
 done
 root=$work/deb-root
