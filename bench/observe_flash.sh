@@ -16,6 +16,8 @@
 # vsync) from before the program starts; with COMPOSITOR_GAMES=N too it is
 # stopped after game N, and the games after it are played on a bare server
 # again.
+# With SHOTS=FOLDER the screen after each judging is kept there
+# (result-GAME.png).
 # OUT_FILE gets one line per flash and one per game:
 #   flash GAME INDEX REPORTED_MS EXACT_MS SEEN_MS HALF_WIDTH_MS LIT_EDGE_MS SOURCE
 # LIT_EDGE_MS: the program's moment of the lit picture less the observer's
@@ -114,6 +116,8 @@ for g in $(seq "$games"); do
   done
   [ "$(grep -c '^judged' "$work/trace" || true)" -gt "$judged" ] || fail "game $g was never judged"
   sleep 0.1
+  # With SHOTS=FOLDER, the screen after each judging.
+  [ -z "${SHOTS:-}" ] || import -window root "$SHOTS/result-$g.png"
   kill "$obs"
   wait "$obs" || true
   obs=

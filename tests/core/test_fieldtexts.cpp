@@ -131,4 +131,34 @@ TEST_F(FieldTexts, DefeatCaptionsAndBanner) {
                             }));
 }
 
+// A time only sent (a compositor stood between and told nothing) carries a
+// mark wherever it is shown after the answer; the history keeps the number.
+TEST_F(FieldTexts, ATimeOnlySentIsMarked) {
+    game.Timer1Timer();
+    random.Add({0});  // 3 flashes
+    game.N2Click();
+    for (auto [square, ms] : {std::pair{2, 320.0}, {4, 310.0}, {5, 305.0}}) {
+        random.Add({square, 50});
+        game.Timer1Timer();
+        clock.Advance(ms);
+        game.Timer1Timer();
+    }
+    const ::Flash& four = game.Flashes()[1];
+    screen.Shown(four.shownFrame, four.shownAt, TimeSource::Sent);  // the dark edge stays the server's
+    canvas.texts.clear();
+    const TSquare& s = game.Squares()[4];
+    game.Label1MouseDown(s.Left + 1, s.Top + 1);
+    EXPECT_EQ(canvas.texts, (std::vector<DrawnText>{
+                                Caption(0, "0", clBlue),
+                                Caption(1, "0", clBlue),
+                                Caption(2, "320", clBlue),
+                                Caption(3, "0", clBlue),
+                                Caption(4, "~310", clBlue),
+                                Caption(5, "305", clBlue),
+                                Caption(4, "~310", clRed),
+                                Caption(2, "320", clLime),
+                            }));
+    EXPECT_EQ(host.history.back(), Text("   Поражение! Правильный ответ 2 (320 мс), а не 4 (310 мс)!"_w));
+}
+
 }  // namespace

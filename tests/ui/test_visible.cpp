@@ -84,6 +84,8 @@ private slots:
             "случайном порядке) будет загораться красным цветом на определенное время. Ваша задача состоит в "
             "том, найти такой квадрат, который загорался ДОЛЬШЕ всех, и нажать на него кнопкой мыши."_w,
             "Примечание: значение времени даны в миллисекундах."_w,
+            "Знак ~ перед временем: экран не сообщил, когда показал квадрат, и время может отличаться от "
+            "увиденного на кадр экрана."_w,
             "",
             "Об авторах:"_w,
             "Команда Квадрикс"_w,
@@ -95,8 +97,8 @@ private slots:
             "Дата изменения: 29.09.2013"_w,
         };
         const QStringList shownLines = help.Memo1->toPlainText().split(u'\n');
-        QCOMPARE(shownLines.size(), 17);
-        for (int i = 0; i < 17; ++i) rows.push_back({"help line", shownLines[i], helpLines[i]});
+        QCOMPARE(shownLines.size(), 18);
+        for (int i = 0; i < 18; ++i) rows.push_back({"help line", shownLines[i], helpLines[i]});
         for (const Row& row : rows)
             QVERIFY2(row.shown == Q(row.expected), qPrintable(QString::fromUtf8(row.what) + ": " + row.shown));
 

@@ -459,11 +459,11 @@ private slots:
         QCOMPARE(help.Button1->toolTip(), Q("То же самое, что и кнопка \"OK\""_w));
         QVERIFY(help.Memo1->isReadOnly());
         const QStringList lines = help.Memo1->toPlainText().split(u'\n');
-        QCOMPARE(lines.size(), 17);
+        QCOMPARE(lines.size(), 18);
         QCOMPARE(lines[0], Q("Игра \"Квадрикс\""_w));
-        for (int empty : {1, 4, 8, 13}) QVERIFY(lines[empty].isEmpty());
-        QCOMPARE(lines[16], Q("Дата изменения: 29.09.2013"_w));
-        QVERIFY(lines[11].contains(QStringLiteral("example.org")));
+        for (int empty : {1, 4, 9, 14}) QVERIFY(lines[empty].isEmpty());
+        QCOMPARE(lines[17], Q("Дата изменения: 29.09.2013"_w));
+        QVERIFY(lines[12].contains(QStringLiteral("example.org")));
         QVERIFY(!help.Memo1->toPlainText().contains(QChar(u'\r')));
         help.show();
         QTest::mouseClick(help.Button1, Qt::LeftButton);

@@ -178,7 +178,7 @@ std::optional<Judgement> GameLogic::Label1MouseDown(std::int32_t x, std::int32_t
     }
     activeIndex_ = SquareAt(squares_, x, y);
     const std::size_t best = RightSquare(squares_);
-    for (const TSquare& square : squares_) PaintSquare(canvas_, square, clBlue, std::to_string(square.DurationMs));
+    for (std::size_t i = 0; i < squares_.size(); ++i) PaintSquare(canvas_, squares_[i], clBlue, TimeCaption(i));
     const TSquare& right = squares_[best];
     if (static_cast<std::int32_t>(best) == activeIndex_) {
         state_ = GameState::Victory;
@@ -190,11 +190,22 @@ std::optional<Judgement> GameLogic::Label1MouseDown(std::int32_t x, std::int32_t
         const std::int32_t pressedMs = onSquare ? squares_[static_cast<std::size_t>(activeIndex_)].DurationMs : 0;
         host_.AppendHistory(history::DefeatLine(static_cast<int>(best), right.DurationMs, activeIndex_, pressedMs));
         if (onSquare)
-            PaintSquare(canvas_, squares_[static_cast<std::size_t>(activeIndex_)], clRed, std::to_string(pressedMs));
+            PaintSquare(canvas_, squares_[static_cast<std::size_t>(activeIndex_)], clRed,
+                        TimeCaption(static_cast<std::size_t>(activeIndex_)));
     }
-    PaintSquare(canvas_, right, clLime, std::to_string(right.DurationMs));
+    PaintSquare(canvas_, right, clLime, TimeCaption(best));
     screen_.Present();
     return Judgement{squares_, flashes_, best, activeIndex_};
+}
+
+// A time the screen did not vouch for (only sent: a compositor stood between
+// and told nothing) is marked, as the help says: it may be a frame off what
+// the player saw. The history keeps the bare numbers.
+Text GameLogic::TimeCaption(std::size_t square) const {
+    Text caption = std::to_string(squares_[square].DurationMs);
+    for (const Flash& f : flashes_)
+        if (static_cast<std::size_t>(f.index) == square && f.source == TimeSource::Sent) return "~" + caption;
+    return caption;
 }
 
 void GameLogic::VictoryStep() {

@@ -85,6 +85,8 @@ private:
     // Takes each edge's time from the screen where it has told one. False
     // when an edge was never shown: the show was not what the player saw.
     bool TakePresentedTimes();
+    // The time shown on a square after the answer.
+    Text TimeCaption(std::size_t square) const;
     // Puts the field's changes on the screen; answers the picture and the
     // best time known for it at once (the screen's, else its sending).
     std::pair<std::uint64_t, double> PresentEdge();
