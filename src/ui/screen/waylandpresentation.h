@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 
-#include "platform/screen.h"
 
 class QWindow;
 class WaylandClient;
