@@ -24,6 +24,8 @@
 # (both on CLOCK_MONOTONIC); SOURCE: how the program says it knows the time
 # (server, presented or sent).
 #   game GAME RIGHT CLICKED FLASHES_REPORTED FLASHES_SEEN
+#   between GAME WHAT   (what the program saw between it and the screen:
+#                        x11 bare, x11 composited, xwayland …)
 # and the observer's own lines, each after "seen GAME".
 set -euo pipefail
 
@@ -124,7 +126,7 @@ for g in $(seq "$games"); do
   # This game's trace lines: the squares printed after the previous judging.
   awk -v g="$g" -v want=$((judged + 1)) '
     /^judged/ { ++n; if (n == want) { print "judged", $3, $4; exit } next }
-    n == want - 1 && /^square/ { print "square", $2, $3, $4, $5, $6 }' "$work/trace" >"$work/reported"
+    n == want - 1 && /^(square|screen)/ { print }' "$work/trace" >"$work/reported"
   awk -v g="$g" '
     FNR == NR {
       print "seen", g, $0
@@ -137,6 +139,7 @@ for g in $(seq "$games"); do
       if ($2 in seen) printf "flash %d %d %d %.3f %s %s %.3f %s\n", g, $2, $3, $4, seen[$2], half[$2], $5 - start[$2], $6
       else printf "flash %d %d %d %.3f nan nan nan %s\n", g, $2, $3, $4, $6
     }
+    $1 == "screen" { $1 = ""; printf "between %d%s\n", g, $0 }
     $1 == "judged" { printf "game %d %d %d %d %d\n", g, $2, $3, nrep, nseen }' "$work/seen" "$work/reported" >>"$out"
   if [ -n "$cmpid" ] && [ "$g" = "${COMPOSITOR_GAMES:-}" ]; then
     kill "$cmpid"

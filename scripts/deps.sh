@@ -12,10 +12,11 @@ case $mode in
   *) echo "usage: $0 [play|package|test]" >&2; exit 2 ;;
 esac
 
-# libxcb lets the field wait for the display server to show each flash;
-# qt6-wayland lets the game run natively on a Wayland desktop.
-packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev libxcb1-dev fonts-liberation qt6-translations-l10n
-  qt6-wayland)
+# libxcb lets the field wait for the display server to show each flash, and
+# its RandR part tells Xwayland by its outputs' names; qt6-wayland lets the
+# game run natively on a Wayland desktop.
+packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-randr0-dev fonts-liberation
+  qt6-translations-l10n qt6-wayland)
 # The keymap in force, from the X server or the Wayland compositor (XKB), and
 # Qt's Wayland display, which Qt 6.4 hands out only through its private API.
 packages+=(libxkbcommon-dev libxkbcommon-x11-dev libwayland-dev qt6-base-private-dev)
@@ -33,6 +34,9 @@ if [ "$mode" = test ]; then
   # A compositing manager on Xvfb (picom, MIT and MPL-2.0, run by the tests
   # only): no flash may be said to be timed by the server under it.
   packages+=(picom)
+  # XWayland under weston (xwayland: MIT), the X server the game must not
+  # take for a bare one.
+  packages+=(xwayland)
   # The installed tree and the packages: validators and lintian.
   packages+=(desktop-file-utils appstream lintian man-db)
   # FUSE mounts for the file tests: faultfs (chosen errors, on libfuse3) and bindfs.

@@ -26,4 +26,7 @@ done < <(grep '^game ' "$out")
 awk '$1 == "flash" && $2 == 1 && $9 != "sent" { printf "game 1, square %d: timed as %s under picom\n", $3, $9; bad = 1 }
      $1 == "flash" && $2 == 2 && $9 != "server" { printf "game 2, square %d: timed as %s once picom had gone\n", $3, $9; bad = 1 }
      END { exit bad }' "$out" >&2 || fail "the flashes do not say what stood between the server and the screen"
+# What the program saw: the compositing manager, then none.
+grep -qx 'between 1 x11 composited' "$out" || fail "the program did not see picom"
+grep -qx 'between 2 x11 bare' "$out" || fail "the program did not see picom go"
 echo "under picom every flash is timed as sent; once it has gone, by the server"

@@ -26,6 +26,7 @@ read -r _ _ _ _ reported seen <<<"$(grep '^game ' "$out")"
 [ "$reported" = "$seen" ] || fail "the program reports $reported flashes, the screen showed $seen"
 # Every time is the bare server's: nothing stands between it and the screen.
 sources() {
+  grep -qx 'between 1 x11 bare' "$out" || fail "the program did not see a bare X server ($1)"
   awk '$1 == "flash" && $9 != "server" { printf "square %d: its time is said to be %s, not the server'"'"'s\n", $3, $9; bad = 1 }
        END { exit bad }' "$out" >&2 || fail "a flash on a bare X server is not timed by the server ($1)"
 }

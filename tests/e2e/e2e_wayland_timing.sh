@@ -116,6 +116,8 @@ awk '/^square/ { print g + 1, $2, $3, $4, $5 } /^judged/ { g++ }' "$work/trace" 
 # weston offers presentation feedback: every time must say it is presented.
 awk '/^square/ && $6 != "presented" { printf "square %d: its time is said to be %s\n", $2, $6; bad = 1 } END { exit bad }' \
   "$work/trace" >&2 || fail "a flash inside weston is not timed by its presentation"
+grep -q '^screen ' "$work/trace" && ! grep '^screen ' "$work/trace" | grep -vqx 'screen wayland presented' \
+  || fail "the program did not see Wayland with presentation feedback: $(grep '^screen' "$work/trace" | sort -u)"
 echo "every flash is timed by weston's presentation"
 
 # One offset between the two clocks: the one that puts the first reported edge

@@ -105,10 +105,15 @@ void TForm2::FormCreate(const FilesPlace& place) {
 
 // KVADRIKS_TRACE=1 prints every judged game's times to stderr, so that an
 // outside observer of the screen can check them:
+//   screen BETWEEN   (what stood between the program and the screen at the
+//          last picture: x11 bare, x11 composited, xwayland, wayland
+//          presented, wayland sent or none)
 //   square INDEX DURATION_MS LIT_MS SHOWN_AT_MS SOURCE   (one line per flash;
 //          SOURCE: presented, server or sent, platform/screen.h)
 //   judged SQUARES RIGHT CLICKED
-void TForm2::TraceJudging(const Judgement& judged) {
+void TForm2::TraceJudging(const Judgement& judged) const {
+    const std::string_view between = Label1->FieldScreen().Between();
+    std::fprintf(stderr, "screen %.*s\n", static_cast<int>(between.size()), between.data());
     for (const Flash& f : judged.flashes) {
         const std::string_view source = SourceName(f.source);
         std::fprintf(stderr, "square %d %d %.3f %.3f %.*s\n", f.index,

@@ -50,7 +50,7 @@ private:
     // Tells the game whether the field can be seen: the window exposed and
     // not minimised.
     void FieldOnScreen(bool seen);
-    static void TraceJudging(const Judgement& judged);
+    void TraceJudging(const Judgement& judged) const;
     // GameHost
     bool Visible() const override { return isVisible(); }
     std::optional<Text> AskName() override;

@@ -16,7 +16,7 @@ public:
 
     ImageCanvas& Canvas() { return canvas_; }
     // The screen the field's pictures go to, for the game to present them.
-    Screen& FieldScreen() { return screen_; }
+    WindowScreen& FieldScreen() { return screen_; }
     void SetFieldSize(int width, int height);
 
     std::function<void(int x, int y)> OnMouseDown;

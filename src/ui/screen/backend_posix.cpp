@@ -5,7 +5,7 @@
 #include "screen/waylandscreen.h"
 #include "screen/x11screen.h"
 
-std::unique_ptr<Screen> ScreenBackEnd(ShownPicture& picture) {
+std::unique_ptr<ScreenBackEnd> ChooseBackEnd(ShownPicture& picture) {
     if (auto x11 = X11Screen::ForQtConnection(picture)) return x11;
     if (auto wayland = WaylandScreenOnQtDisplay(picture)) return wayland;
     return std::make_unique<NoScreen>(&picture);

@@ -3,4 +3,4 @@
 #include "screen/noscreen.h"
 #include "screen/screen.h"
 
-std::unique_ptr<Screen> ScreenBackEnd(ShownPicture& picture) { return std::make_unique<NoScreen>(&picture); }
+std::unique_ptr<ScreenBackEnd> ChooseBackEnd(ShownPicture& picture) { return std::make_unique<NoScreen>(&picture); }

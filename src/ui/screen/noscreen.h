@@ -6,11 +6,12 @@
 #include "screen/screen.h"
 #include "screen/sentframes.h"
 
-class NoScreen final : public Screen {
+class NoScreen final : public ScreenBackEnd {
 public:
     explicit NoScreen(ShownPicture* picture = nullptr) : picture_(picture) {}
     SentFrame Present() override;
     FrameFate FateOf(std::uint64_t frame, int) override { return frames_.FateOf(frame); }
+    std::string_view Between() const override { return "none"; }
 
 private:
     ShownPicture* picture_;

@@ -5,7 +5,7 @@ WindowScreen::WindowScreen(ShownPicture& picture) : picture_(picture) {}
 WindowScreen::~WindowScreen() = default;
 
 SentFrame WindowScreen::Present() {
-    if (!backEnd_) backEnd_ = ScreenBackEnd(picture_);
+    if (!backEnd_) backEnd_ = ChooseBackEnd(picture_);
     return backEnd_->Present();
 }
 

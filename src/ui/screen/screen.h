@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "platform/screen.h"
 
@@ -28,6 +29,15 @@ public:
     virtual void PaintChanges() = 0;
 };
 
+// One display system's way to the screen.
+class ScreenBackEnd : public Screen {
+public:
+    // What stood between the program and the screen at the last picture, in
+    // a word or two for the trace: "x11 bare", "x11 composited", "xwayland",
+    // "wayland presented", "wayland sent", "none".
+    virtual std::string_view Between() const = 0;
+};
+
 // The screen of the display system the program runs on. The back end is
 // chosen when the field is first presented: the application and its
 // platform are there by then.
@@ -37,11 +47,13 @@ public:
     ~WindowScreen() override;
     SentFrame Present() override;
     FrameFate FateOf(std::uint64_t frame, int waitMs) override;
+    // The back end's word; "none" before the first picture.
+    std::string_view Between() const { return backEnd_ ? backEnd_->Between() : "none"; }
 
 private:
     ShownPicture& picture_;
-    std::unique_ptr<Screen> backEnd_;
+    std::unique_ptr<ScreenBackEnd> backEnd_;
 };
 
 // The back end for Qt's platform plugin in use (screen/backend_<system>.cpp).
-std::unique_ptr<Screen> ScreenBackEnd(ShownPicture& picture);
+std::unique_ptr<ScreenBackEnd> ChooseBackEnd(ShownPicture& picture);

@@ -19,7 +19,7 @@ double FlushNow() {
 
 }  // namespace
 
-std::unique_ptr<Screen> WaylandScreenOnQtDisplay(ShownPicture& picture) {
+std::unique_ptr<ScreenBackEnd> WaylandScreenOnQtDisplay(ShownPicture& picture) {
     if (!WaylandClient::QtDisplay()) return nullptr;
     if (auto presentation = WaylandPresentation::OnQtDisplay())
         return std::make_unique<WaylandPresentedScreen>(picture, std::move(presentation));

@@ -17,14 +17,15 @@
 class WaylandPresentation;
 
 // Null when the program is not on Qt's Wayland platform.
-std::unique_ptr<Screen> WaylandScreenOnQtDisplay(ShownPicture& picture);
+std::unique_ptr<ScreenBackEnd> WaylandScreenOnQtDisplay(ShownPicture& picture);
 
-class WaylandPresentedScreen final : public Screen {
+class WaylandPresentedScreen final : public ScreenBackEnd {
 public:
     WaylandPresentedScreen(ShownPicture& picture, std::unique_ptr<WaylandPresentation> presentation);
     ~WaylandPresentedScreen() override;
     SentFrame Present() override;
     FrameFate FateOf(std::uint64_t frame, int waitMs) override;
+    std::string_view Between() const override { return "wayland presented"; }
 
 private:
     struct Commits {
@@ -38,11 +39,12 @@ private:
     std::map<std::uint64_t, Commits> frames_;
 };
 
-class WaylandSentScreen final : public Screen {
+class WaylandSentScreen final : public ScreenBackEnd {
 public:
     explicit WaylandSentScreen(ShownPicture& picture) : picture_(picture) {}
     SentFrame Present() override;
     FrameFate FateOf(std::uint64_t frame, int) override { return frames_.FateOf(frame); }
+    std::string_view Between() const override { return "wayland sent"; }
 
 private:
     ShownPicture& picture_;

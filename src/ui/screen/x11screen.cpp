@@ -5,9 +5,44 @@
 #include <qpa/qplatformnativeinterface.h>
 #include <string>
 
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 #include "platform/clock.h"
+
+namespace {
+
+// Xwayland names its RandR outputs after itself (XWAYLAND0, XWAYLAND1 …),
+// as it has since its first releases; no other X server does. Newer ones
+// (23.1 on) also offer an XWAYLAND extension, Debian 12's 22.1 does not.
+bool OutputsNamedXwayland(xcb_connection_t* c, int screenNumber) {
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
+    if (!randr || !randr->present) return false;
+    xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber && screen.rem > 0; ++i) xcb_screen_next(&screen);
+    if (screen.rem == 0) return false;
+    // Screen resources "current" come with RandR 1.3: no probing of outputs.
+    std::free(xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 3), nullptr));
+    auto* resources = xcb_randr_get_screen_resources_current_reply(
+        c, xcb_randr_get_screen_resources_current(c, screen.data->root), nullptr);
+    if (!resources) return false;
+    bool named = false;
+    const xcb_randr_output_t* outputs = xcb_randr_get_screen_resources_current_outputs(resources);
+    const int count = xcb_randr_get_screen_resources_current_outputs_length(resources);
+    for (int i = 0; i < count && !named; ++i) {
+        auto* info = xcb_randr_get_output_info_reply(
+            c, xcb_randr_get_output_info(c, outputs[i], resources->config_timestamp), nullptr);
+        if (!info) continue;
+        const std::string name(reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info)),
+                               static_cast<std::size_t>(xcb_randr_get_output_info_name_length(info)));
+        named = name.rfind("XWAYLAND", 0) == 0;
+        std::free(info);
+    }
+    std::free(resources);
+    return named;
+}
+
+}  // namespace
 
 std::unique_ptr<X11Screen> X11Screen::ForQtConnection(ShownPicture& picture) {
     // Only the xcb platform's own connection: others (offscreen) may answer
@@ -26,8 +61,7 @@ std::unique_ptr<X11Screen> X11Screen::ForQtConnection(ShownPicture& picture) {
 
 X11Screen::X11Screen(ShownPicture& picture, xcb_connection_t* connection, int screenNumber)
     : picture_(picture), connection_(connection) {
-    // Asked once: the server does not change under a connection.
-    // Xwayland names itself with this extension (since 21.1); its vendor
+    // Asked once: the server does not change under a connection. Its vendor
     // string is Xorg's, and a WAYLAND_DISPLAY in the environment says
     // nothing of the server this program talks to.
     static constexpr char kXwayland[] = "XWAYLAND";
@@ -38,6 +72,7 @@ X11Screen::X11Screen(ShownPicture& picture, xcb_connection_t* connection, int sc
         xwayland_ = r->present != 0;
         std::free(r);
     }
+    if (!xwayland_) xwayland_ = OutputsNamedXwayland(connection_, screenNumber);
     if (xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(connection_, atom, nullptr)) {
         managerSelection_ = r->atom;
         std::free(r);

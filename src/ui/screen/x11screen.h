@@ -7,8 +7,9 @@
 //     is in the window, and reaches the screen when the manager composites
 //     it, a frame or two later (`sent`). A manager may start or stop at any
 //     moment, so the owner is asked again with every picture;
-//   - XWayland (the server offers the XWAYLAND extension): a Wayland
-//     compositor stands between, always (`sent`).
+//   - XWayland (its RandR outputs are named XWAYLAND<n>, or it offers the
+//     XWAYLAND extension): a Wayland compositor stands between, always
+//     (`sent`).
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,7 @@
 
 struct xcb_connection_t;
 
-class X11Screen final : public Screen {
+class X11Screen final : public ScreenBackEnd {
 public:
     // Null when the program is not on Qt's xcb platform.
     static std::unique_ptr<X11Screen> ForQtConnection(ShownPicture& picture);
@@ -27,6 +28,9 @@ public:
 
     SentFrame Present() override;
     FrameFate FateOf(std::uint64_t frame, int) override { return frames_.FateOf(frame); }
+    std::string_view Between() const override {
+        return xwayland_ ? "xwayland" : composited_ ? "x11 composited" : "x11 bare";
+    }
 
     // What stood between the server and the screen at the last picture.
     bool Xwayland() const { return xwayland_; }
