@@ -124,7 +124,7 @@ echo "every flash is timed by weston's presentation"
 # on a presented moment and the most other edges within the margin of one.
 result=
 status=0
-result=$(awk -v m="$margin" '
+result=$(awk -v m="$margin" -v minShow=300 '
   FNR == NR { p[++np] = $1; next }
   { n++; game[n] = $1; idx[n] = $2; dur[n] = $3; lit[n] = $4; on[n] = $5; off[n] = $5 + $4 }
   function nearest(t,    lo, hi, mid) {
@@ -146,6 +146,9 @@ result=$(awk -v m="$margin" '
       e = err(on[i] - offset); if (err(off[i] - offset) > e) e = err(off[i] - offset)
       printf "flash %d %d %d %.3f %.3f %.3f\n", game[i], idx[i], dur[i], lit[i], b - a, e
       if (e > m) bad++
+      # The game puts a square out only once it has been on the screen for
+      # the minimum: weston must never have shown one for less.
+      if (b - a < minShow - 0.01) { bad++; printf "square %d of game %d presented for %.3f ms only\n", idx[i], game[i], b - a }
     }
     printf "edges %d of %d within %s ms of a presentation (clocks %.3f ms apart)\n", best, 2 * n, m, offset
     exit bad > 0

@@ -2,11 +2,11 @@
 
 #include <poll.h>
 
+#include <qpa/qplatformnativeinterface.h>
+#include <wayland-client.h>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QWindow>
-#include <qpa/qplatformnativeinterface.h>
-#include <wayland-client.h>
 
 #include "platform/waylandclient.h"
 #include "presentation-time-client-protocol.h"
@@ -50,9 +50,8 @@ WaylandPresentation::~WaylandPresentation() {
 
 std::uint64_t WaylandPresentation::FollowNextCommit(QWindow* window) {
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-    auto* surface = native && window
-                        ? static_cast<wl_surface*>(native->nativeResourceForWindow("surface", window))
-                        : nullptr;
+    auto* surface =
+        native && window ? static_cast<wl_surface*>(native->nativeResourceForWindow("surface", window)) : nullptr;
     if (!surface) return 0;
     auto feedback = std::make_unique<Feedback>(Feedback{this, ++lastFrame_, nullptr});
     // The request belongs to the surface's next commit: the one Qt makes
@@ -78,15 +77,15 @@ WaylandPresentation::Fate WaylandPresentation::FateOf(std::uint64_t frame, int w
     return {Word::Pending, 0};
 }
 
-double WaylandPresentation::ToProgramMs(std::uint64_t sec, std::uint32_t nsec) const {
+double WaylandPresentation::ToProgramMs(clockid_t clock, std::uint64_t sec, std::uint32_t nsec) {
     const double at = static_cast<double>(sec) * 1e3 + static_cast<double>(nsec) / 1e6;
-    if (clock_ == CLOCK_MONOTONIC) return at;
+    if (clock == CLOCK_MONOTONIC) return at;
     // Another clock (weston names CLOCK_MONOTONIC_RAW): moved onto the
     // program's by the two clocks read side by side now. They drift apart by
     // parts per million, nothing within a game.
     timespec ours{}, theirs{};
     clock_gettime(CLOCK_MONOTONIC, &ours);
-    clock_gettime(clock_, &theirs);
+    clock_gettime(clock, &theirs);
     return at + (Ms(ours) - Ms(theirs));
 }
 
@@ -99,7 +98,7 @@ void WaylandPresentation::OnPresented(void* data, struct wp_presentation_feedbac
                                       std::uint32_t, std::uint32_t) {
     auto* feedback = static_cast<Feedback*>(data);
     const std::uint64_t sec = (static_cast<std::uint64_t>(secHi) << 32) | secLo;
-    feedback->owner->Settle(feedback, {Word::Presented, feedback->owner->ToProgramMs(sec, nsec)});
+    feedback->owner->Settle(feedback, {Word::Presented, ToProgramMs(feedback->owner->clock_, sec, nsec)});
 }
 
 void WaylandPresentation::OnDiscarded(void* data, struct wp_presentation_feedback*) {

@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 
-
 class QWindow;
 class WaylandClient;
 struct wp_presentation;
@@ -38,8 +37,8 @@ public:
     };
     Fate FateOf(std::uint64_t frame, int waitMs);
     // The monotonic milliseconds (the program's clock) of a time on the
-    // compositor's presentation clock.
-    double ToProgramMs(std::uint64_t sec, std::uint32_t nsec) const;
+    // clock the compositor names for its presentation times.
+    static double ToProgramMs(clockid_t clock, std::uint64_t sec, std::uint32_t nsec);
 
 private:
     struct Feedback;
