@@ -70,8 +70,8 @@ private:
 class FieldTexts : public GameFixture<RecordingCanvas> {
 protected:
     // A game of 6 squares with three flashes: 2 for 320 ms, 4 for 310 ms,
-    // 5 for 305 ms; then a press on the given square.
-    void PlayAndPress(int pressed) {
+    // 5 for 305 ms, up to the answer.
+    void Play() {
         random.Add({0});  // 3 flashes
         game.N2Click();
         for (auto [square, ms] : {std::pair{2, 320.0}, {4, 310.0}, {5, 305.0}}) {
@@ -80,9 +80,17 @@ protected:
             clock.Advance(ms);
             game.Timer1Timer();
         }
+    }
+    // A press on the given square, what it draws alone.
+    void Press(int pressed) {
         canvas.texts.clear();
         const TSquare& s = game.Squares()[static_cast<std::size_t>(pressed)];
         game.Label1MouseDown(s.Left + 1, s.Top + 1);
+    }
+    // Then a press on the given square, and the banner's tick.
+    void PlayAndPress(int pressed) {
+        Play();
+        Press(pressed);
         game.Timer1Timer();
     }
     DrawnText Caption(int square, std::string_view text, Color box) const {
@@ -135,19 +143,10 @@ TEST_F(FieldTexts, DefeatCaptionsAndBanner) {
 // mark wherever it is shown after the answer; the history keeps the number.
 TEST_F(FieldTexts, ATimeOnlySentIsMarked) {
     game.Timer1Timer();
-    random.Add({0});  // 3 flashes
-    game.N2Click();
-    for (auto [square, ms] : {std::pair{2, 320.0}, {4, 310.0}, {5, 305.0}}) {
-        random.Add({square, 50});
-        game.Timer1Timer();
-        clock.Advance(ms);
-        game.Timer1Timer();
-    }
+    Play();
     const ::Flash& four = game.Flashes()[1];
     screen.Shown(four.shownFrame, four.shownAt, TimeSource::Sent);  // the dark edge stays the server's
-    canvas.texts.clear();
-    const TSquare& s = game.Squares()[4];
-    game.Label1MouseDown(s.Left + 1, s.Top + 1);
+    Press(4);
     EXPECT_EQ(canvas.texts, (std::vector<DrawnText>{
                                 Caption(0, "0", clBlue),
                                 Caption(1, "0", clBlue),
