@@ -20,10 +20,7 @@ fail() {
 step() { echo "--- $*"; }
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null
-  [ -n "$weston" ] && kill "$weston" 2>/dev/null
-  stop_display
-  wait 2>/dev/null
-  [ -n "${KEEP_WORK:-}" ] && cp -r "$work" /tmp/wl/lastwork; rm -rf "$work"
+  stop_weston "$work"
 }
 trap cleanup EXIT
 source "$(dirname "$0")/display.sh"

@@ -14,11 +14,7 @@ fail() { echo "FAIL: $*" >&2; [ -f "$work/trace" ] && cat "$work/trace" >&2; exi
 step() { echo "--- $*"; }
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null
-  [ -n "$weston" ] && kill "$weston" 2>/dev/null
-  stop_display
-  wait 2>/dev/null
-  [ -z "${KEEP_WORK:-}" ] || cp -r "$work" "$KEEP_WORK"
-  rm -rf "$work"
+  stop_weston "$work"
 }
 trap cleanup EXIT
 source "$(dirname "$0")/display.sh"

@@ -33,6 +33,18 @@ start_weston() {
   xdotool mousemove --sync 0 0
 }
 
+# The end of a weston test: weston and its display go, the test's folder is
+# copied to KEEP_WORK when that is set (to look at it afterwards), then
+# removed. The caller stops its own processes first.
+# Usage: stop_weston FOLDER
+stop_weston() {
+  [ -z "${weston:-}" ] || kill "$weston" 2>/dev/null
+  stop_display
+  wait 2>/dev/null
+  [ -z "${KEEP_WORK:-}" ] || cp -r "$1" "$KEEP_WORK"
+  rm -rf "$1"
+}
+
 # weston's output without its panel (the clock changes), as a picture.
 shoot() { import -window root -crop 1200x860+0+40 +repage -depth 8 "$1"; }
 
