@@ -46,12 +46,13 @@ window() {
 }
 
 # The same for a window of this size too ("400x300"), or with "!400x300" of
-# any other size; prints its id.
-# Usage: sized_window NAME SIZE [tries of 0.1 s, 100]
+# any other size, and other than the window EXCEPT when given; prints its id.
+# Usage: sized_window NAME SIZE [tries of 0.1 s, 100] [EXCEPT]
 sized_window() {
-  local name=$1 size=$2 tries=${3:-100} id geometry
+  local name=$1 size=$2 tries=${3:-100} except=${4:-} id geometry
   for _ in $(seq "$tries"); do
     for id in $(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null || true); do
+      [ "$id" != "$except" ] || continue
       geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null | awk '/Geometry/{print $2}' || true)
       [ -n "$geometry" ] || continue  # gone meanwhile
       if [ "${size#!}" != "$size" ]; then

@@ -53,21 +53,6 @@ answer_box() {
   done
   return 1
 }
-# A box of the program's: a window of its title that is neither the title
-# screen (400x300) nor the game window given.
-box_over() {
-  local game=$1
-  for _ in $(seq 100); do
-    for id in $(xdotool search --onlyvisible --name '^Квадрикс$' 2>/dev/null || true); do
-      [ "$id" = "$game" ] && continue
-      [ "$(xdotool getwindowgeometry "$id" 2>/dev/null | awk '/Geometry/{print $2}')" = 400x300 ] && continue
-      echo "$id"
-      return 0
-    done
-    sleep 0.1
-  done
-  return 1
-}
 cp1251() { printf "$1" | iconv -f utf-8 -t cp1251; }
 utf8() { iconv -f cp1251 -t utf-8 "$1"; }
 stop_app() {
@@ -142,7 +127,7 @@ game=$(sized_window "Квадрикс" "!400x300" 50) || fail "no game window un
 echo "fsync EIO" >"$control"
 type_into "$prompt" "тестер"
 press "$prompt" Return
-box=$(box_over "$game") || fail "no box for the history that could not be written"
+box=$(sized_window "Квадрикс" "!400x300" 100 "$game") || fail "no box for the history that could not be written"
 grep -q 'Не удалось записать историю игр' "$work/stderr2" || fail "nothing on standard error: $(cat "$work/stderr2")"
 [ ! -s "$disk/История.txt" ] || fail "the history holds a line the disk refused: $(utf8 "$disk/История.txt")"
 answer_box "$box" || fail "the box does not go"
@@ -163,7 +148,7 @@ sleep 0.2
 xdotool key Tab Tab Tab ctrl+a
 xdotool type "5"
 xdotool key Return
-box=$(box_over "$game") || fail "no box for the settings that could not be saved"
+box=$(sized_window "Квадрикс" "!400x300" 100 "$game") || fail "no box for the settings that could not be saved"
 grep -q 'Не удалось сохранить параметры' "$work/stderr2" || fail "the settings' fault is not on standard error"
 answer_box "$box" || true
 : >"$control"
