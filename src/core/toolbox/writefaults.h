@@ -17,7 +17,6 @@ public:
     std::function<void(const Text& message)> Tell;
 
     void Failed(Kind kind, const platform::FilePath& file);
-    bool Told(Kind kind) const { return told_[static_cast<std::size_t>(kind)]; }
 
     // The message for a kind of fault, Windows-1251.
     static Text Message(Kind kind, const platform::FilePath& file);
