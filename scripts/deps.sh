@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game and its tests need, where missing.
-# Usage: scripts/deps.sh [play|package|test]
+# Usage: scripts/deps.sh [play|package|windows|test]
 #   play     build and play the game (the default)
 #   package  also make its Debian package (README, "Установка")
-#   test     everything the tests need, the packaging tools included
+#   windows  the game for Windows: Qt and the game cross-built, zip, installer
+#   test     everything the tests need, the packaging tools and Windows included
 set -euo pipefail
 
 mode=${1:-play}
 case $mode in
-  play | package | test) ;;
-  *) echo "usage: $0 [play|package|test]" >&2; exit 2 ;;
+  play | package | windows | test) ;;
+  *) echo "usage: $0 [play|package|windows|test]" >&2; exit 2 ;;
 esac
 
 # libxcb lets the field wait for the display server to show each flash, and
@@ -46,6 +47,18 @@ if [ "$mode" = test ]; then
   # The Windows cross build of the layers below the windows, run under Wine
   # (GoogleTest is built there from the sources libgtest-dev brings along).
   packages+=(g++-mingw-w64-x86-64-posix wine wine64)
+fi
+if [ "$mode" = windows ] || [ "$mode" = test ]; then
+  # Qt for Windows from Debian's source package (dpkg-source unpacks it),
+  # built with Ninja against Debian's host tools of the same version
+  # (qt6-base-dev-tools, from qt6-base-dev); the portable zip and the NSIS
+  # installer (nsis: zlib licence, its stubs carry no further terms).
+  packages+=(g++-mingw-w64-x86-64-posix qt6-base-dev dpkg-dev ninja-build xz-utils zip nsis
+    qt6-translations-l10n)
+fi
+if [ "$mode" = test ]; then
+  # The Windows game played under Wine, and unpacked to be checked.
+  packages+=(unzip)
 fi
 
 missing=()
