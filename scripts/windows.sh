@@ -101,3 +101,78 @@ else
   build_qt
 fi
 [ "$what" = qt ] && exit 0
+
+# --- The game -------------------------------------------------------------
+version=$(sed -n 's/^project(kvadriks VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+game=$root/build/windows-game
+out=$root/build/windows
+say "the game for Windows"
+cmake -G Ninja -S . -B "$game" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKVADRIKS_WINDOWS_QT="$qt_prefix" \
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+  -DCMAKE_BUILD_TYPE=Release -DKVADRIKS_TESTS=OFF -DKVADRIKS_BENCH=OFF > /dev/null
+cmake --build "$game" -j"$jobs"
+
+# --- The portable copy ----------------------------------------------------
+# Everything the program loads and the licences, nothing else: the DLLs it
+# links (Qt's and MinGW's runtime), Qt's windows platform and native style,
+# and Qt's own Russian texts (the line editor's menu, standard buttons).
+say "the portable copy"
+name=kvadriks-$version-win64
+stage=$out/$name
+rm -rf "$stage"
+mkdir -p "$stage/platforms" "$stage/styles" "$stage/translations" "$stage/licenses/qt"
+cp "$game/kvadriks.exe" "$stage/"
+cp "$qt_prefix"/bin/Qt6{Core,Gui,Widgets}.dll "$stage/"
+cp "$qt_prefix/plugins/platforms/qwindows.dll" "$stage/platforms/"
+cp "$qt_prefix/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
+cp /usr/share/qt6/translations/qtbase_ru.qm "$stage/translations/"
+for dll in libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll; do
+  cp "$(x86_64-w64-mingw32-g++-posix -print-file-name=$dll)" "$stage/"
+done
+find "$stage" \( -name '*.exe' -o -name '*.dll' \) -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
+# Every DLL the program and its plugins ask for is one shipped or one of
+# Windows' own (one MinGW has an import library for).
+shipped=$(cd "$stage" && find . -name '*.dll' -printf '%f\n' | tr 'A-Z' 'a-z')
+for f in $(find "$stage" \( -name '*.exe' -o -name '*.dll' \)); do
+  for dll in $(x86_64-w64-mingw32-objdump -p "$f" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z'); do
+    grep -qx "$dll" <<<"$shipped" && continue
+    case $dll in api-ms-win-*) continue ;; esac  # Windows' API sets
+    [ -e "/usr/x86_64-w64-mingw32/lib/lib${dll%.dll}.a" ] || { echo "$f needs $dll, which is not shipped" >&2; exit 1; }
+  done
+done
+# Text files with Windows line ends, so that Notepad shows them as written.
+sed 's/$/\r/' LICENSE > "$stage/LICENSE.txt"
+for f in "$qt_prefix"/licenses/*; do
+  base=${f##*/}
+  sed 's/$/\r/' "$f" > "$stage/licenses/qt/${base%.txt}.txt"
+done
+zip_file=$out/$name.zip
+rm -f "$zip_file"
+# The same bytes for the same files: the stamps of the source's last commit.
+stamp=$(git log -1 --format=%cd --date=format:%Y%m%d%H%M.%S 2>/dev/null || date +%Y%m%d%H%M.%S)
+find "$stage" -exec touch -h -t "$stamp" {} +
+(cd "$out" && find "$name" | LC_ALL=C sort | zip -qX -@ "$zip_file")
+echo "$zip_file"
+
+# --- The installer --------------------------------------------------------
+say "the installer"
+tree=$out/installed-tree
+rm -rf "$tree"
+mkdir -p "$tree/bin" "$tree/share/applications"
+cp -r "$stage"/. "$tree/bin/"
+mv "$tree/bin/LICENSE.txt" "$tree/bin/licenses" "$tree/"
+# The sign of an installed copy (the same rule as on Linux).
+sed -e 's/@KVADRIKS_APP_ID@/org.example.kvadriks/' packaging/kvadriks.desktop.in | sed 's/$/\r/' \
+  > "$tree/share/applications/org.example.kvadriks.desktop"
+# The uninstaller removes exactly the files it installed, then the folders
+# it made, deepest first, each only if empty.
+list=$out/uninstall-list.nsh
+{
+  (cd "$tree" && find . -type f | LC_ALL=C sort) | sed 's|^\./||; s|/|\\|g; s|.*|  Delete "$INSTDIR\\&"|'
+  (cd "$tree" && find . -mindepth 1 -type d | LC_ALL=C sort -r) | sed 's|^\./||; s|/|\\|g; s|.*|  RMDir "$INSTDIR\\&"|'
+} > "$list"
+setup=$out/$name-setup.exe
+makensis -V2 -DVERSION="$version" -DTREE="$tree" -DICON="$root/resources/icons/kvadriks.ico" \
+  -DFILELIST="$list" -DOUTFILE="$setup" packaging/windows/kvadriks.nsi
+echo "$setup"
+say "done"

@@ -395,7 +395,7 @@ std::vector<Text> FormLines(const Player& player, Day today) {
         best += Text(kNoSuchDay);
     else
         best += DayText(bestDay) + Text(kWins) + std::to_string(bestWins) + Text(kOf) + std::to_string(bestGames) +
-                " (" + PercentText(static_cast<double>(bestWins) / bestGames) + ")";
+                " (" + PercentText(static_cast<double>(bestWins) / static_cast<double>(bestGames)) + ")";
     lines.push_back(best);
     Text best20 = Text(kBest20);
     bool any = false;

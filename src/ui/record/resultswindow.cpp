@@ -191,7 +191,12 @@ void ResultsWindow::ShowPlayer() {
         const record::Tally& t = *table.tallies[r];
         const chance::Figures& f = table.figures[r];
         PlotPoint rate;
-        if (t.games > 0) rate = {f.rate, f.interval.low, f.interval.high, f.chance};
+        if (t.games > 0) {
+            rate.value = f.rate;
+            rate.low = f.interval.low;
+            rate.high = f.interval.high;
+            rate.line = f.chance;
+        }
         rates.push_back(rate);
         PlotPoint margin;
         if (t.margins > 0) margin.value = t.MarginMean();

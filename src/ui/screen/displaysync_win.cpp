@@ -1,0 +1,12 @@
+#include "screen/displaysync.h"
+
+#include "platform/clock.h"
+#include "screen/dwmscreen.h"
+
+double WaitForDisplay() {
+    // GDI draws into the window at once; what the window holds reaches the
+    // screen with DWM's next composition, which this waits for.
+    const double sent = ProgramClock().MonotonicMs();
+    (void)FlushComposition();
+    return sent;
+}
