@@ -2,7 +2,9 @@
 # Builds everything and runs every test: unit, window and end-to-end; then
 # the unit, game and window tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer (g++), a short run of each fuzzer (clang 14),
-# and the layers below the windows cross-built for Windows and run under Wine.
+# the layers below the windows cross-built for Windows and run under Wine,
+# and the whole game for Windows (scripts/windows.sh: Qt built for MinGW-w64
+# once, then cached) played under Wine from its zip and its installer.
 # Each stage but the first is a CMake preset (CMakePresets.json).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -47,4 +49,10 @@ wine cmd /c exit </dev/null >/dev/null 2>&1
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j"$(nproc)"
 ctest --preset windows -j2 "$@"
+
+stage "the game for Windows"
+scripts/windows.sh
+version=$(sed -n 's/^project(kvadriks VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+tests/windows/e2e_wine.sh "build/windows/kvadriks-$version-win64.zip" \
+  "build/windows/kvadriks-$version-win64-setup.exe" build/windows/screenshots
 stage "done"

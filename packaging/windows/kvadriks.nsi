@@ -7,7 +7,8 @@
 ; leaves those files.
 ;   makensis -DVERSION=1.0.0 -DTREE=<installed tree> -DICON=<.ico> -DFILELIST=<uninstall list>
 ;            -DOUTFILE=<setup.exe> kvadriks.nsi   (scripts/windows.sh)
-Unicode true
+; A 64-bit installer for the 64-bit game (it runs where the game does).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 !include "MUI2.nsh"

@@ -26,7 +26,7 @@ void OnStopSignal(int signal) {
 
 }  // namespace
 
-void QuitOnStopSignals() {
+void QuitOnStopSignals(std::function<void()>) {
     if (wakeFds[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, wakeFds) != 0) return;
     auto* notifier = new QSocketNotifier(wakeFds[1], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {

@@ -84,8 +84,10 @@ void HistoryLog::TryWaiting(int waitMs) {
     }
 }
 
-namespace {
-void FlushLivingLogs() {
+void HistoryLog::FarewellAll() {
     for (HistoryLog* log : LivingLogs()) log->Farewell();
 }
+
+namespace {
+void FlushLivingLogs() { HistoryLog::FarewellAll(); }
 }  // namespace

@@ -43,6 +43,9 @@ public:
     // Flush, and the lines that are left on standard error, as the program
     // goes.
     void Farewell();
+    // Farewell for every log there is: for an end the system gives no time
+    // to unwind (Windows ends a session once its programs have answered).
+    static void FarewellAll();
     std::size_t Waiting() const { return waiting_.size(); }
 
     // How long an append may hold up the window before its line waits.

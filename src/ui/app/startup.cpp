@@ -19,6 +19,7 @@
 #include "settings/form3.h"
 #include "toolbox/filesplace.h"
 #include "toolbox/fotoautorwatcher.h"
+#include "toolbox/historylog.h"
 #include "toolbox/inputdialog.h"
 #include "toolbox/paths.h"
 
@@ -48,7 +49,7 @@ void ToolboxStartup() {
     SetHintHidePause(1000000);
     Randomize();
     platform::ReportFileErrorsAsFailures();
-    platform::QuitOnStopSignals();
+    platform::QuitOnStopSignals(HistoryLog::FarewellAll);
     FotoAutorWatcher::CreateWatcher(qApp);  // the application keeps it for the whole run
 }
 
