@@ -125,6 +125,19 @@ esac
 tr -d '\r' <"$work/stderr.log" | grep '^square' >"$work/flashes" || fail "no flash in the trace"
 grep -qv ' sent$' "$work/flashes" && fail "a flash timed by more than its sending under Wine: $(grep -v ' sent$' "$work/flashes" | head -1)"
 
+step "the author card, from the keys' places"
+# Its letters and digits are taken by where the keys are on the board (the
+# scan codes), whatever the layout.
+xdotool windowfocus --sync "$game"
+sleep 0.2
+xdotool keydown shift; sleep 0.05; xdotool key k; xdotool keyup shift
+for k in v a d r i k 2 9 0 KP_9 2 0 1 3; do xdotool key "$k"; sleep 0.05; done
+card=$(window "Команда Квадрикс" 100) || fail "no author card"
+shot 05-card
+read -r cx cy <<<"$(origin "$card")"
+xdotool mousemove $((cx + 97)) $((cy + 233)) click 1  # "Исчезни"
+gone "Команда Квадрикс" || fail "the author card stays"
+
 step "Alt+F4: the title fades, the program ends"
 close_game "$game"
 ended "$app" || fail "the program ended with status $?"
@@ -147,7 +160,7 @@ installed=$local_appdata/Programs/Kvadriks
 
 step "the installed copy keeps its files in %LOCALAPPDATA%\\kvadriks"
 start_game "$installed/bin"
-game=$(give_name 05-installed)
+game=$(give_name 06-installed)
 data=$local_appdata/kvadriks
 name_line "$data/История.txt" || fail "name line in $data: $(iconv -f cp1251 -t utf-8 "$data/История.txt" 2>&1)"
 [ "$(od -An -tx1 "$data/Программа.ini")" = "$(settings_bytes)" ] || fail "the settings file differs"
