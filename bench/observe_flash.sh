@@ -16,6 +16,9 @@
 # vsync) from before the program starts; with COMPOSITOR_GAMES=N too it is
 # stopped after game N, and the games after it are played on a bare server
 # again.
+# With COMPOSITOR=mutter it is mutter as an X11 window and compositing
+# manager (mutter --x11, GL by Mesa's llvmpipe), in a D-Bus session of its
+# own; COMPOSITOR_GAMES works the same.
 # With SHOTS=FOLDER the screen after each judging is kept there
 # (result-GAME.png).
 # OUT_FILE gets one line per flash and one per game:
@@ -41,7 +44,8 @@ rt=() xrt=()
 xvfb=
 app= obs= wmpid= cmpid=
 cleanup() {
-  [ -n "$cmpid" ] && kill "$cmpid" 2>/dev/null || true
+  # mutter's D-Bus session is a group of its own (setsid); picom is one process.
+  [ -n "$cmpid" ] && { kill -- -"$cmpid" 2>/dev/null || kill "$cmpid" 2>/dev/null; } || true
   [ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null || true
   [ -n "$obs" ] && kill "$obs" 2>/dev/null || true
   [ -n "$app" ] && kill "$app" 2>/dev/null || true
@@ -57,6 +61,16 @@ if [ "${COMPOSITOR:-}" = picom ]; then
   # picom names the window that holds its selection after itself.
   for _ in $(seq 200); do xdotool search --name '^picom$' >/dev/null 2>&1 && break; sleep 0.05; done
   xdotool search --name '^picom$' >/dev/null 2>&1 || fail "picom did not start: $(cat "$work/picom.log")"
+elif [ "${COMPOSITOR:-}" = mutter ]; then
+  # setsid: the D-Bus session and mutter end together, by the group.
+  setsid dbus-run-session -- mutter --x11 --replace --sm-disable >"$work/mutter.log" 2>&1 &
+  cmpid=$!
+  # mutter manages the screen once it names itself on the root window.
+  for _ in $(seq 400); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "mutter did not start: $(cat "$work/mutter.log")"
 fi
 
 alive() { kill -0 "$app" 2>/dev/null || fail "the program has ended"; }
@@ -142,7 +156,7 @@ for g in $(seq "$games"); do
     $1 == "screen" { $1 = ""; printf "between %d%s\n", g, $0 }
     $1 == "judged" { printf "game %d %d %d %d %d\n", g, $2, $3, nrep, nseen }' "$work/seen" "$work/reported" >>"$out"
   if [ -n "$cmpid" ] && [ "$g" = "${COMPOSITOR_GAMES:-}" ]; then
-    kill "$cmpid"
+    kill -- -"$cmpid" 2>/dev/null || kill "$cmpid"
     wait "$cmpid" 2>/dev/null || true
     cmpid=
     for _ in $(seq 100); do xdotool search --name '^picom$' >/dev/null 2>&1 || break; sleep 0.05; done

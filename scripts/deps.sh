@@ -14,10 +14,11 @@ case $mode in
 esac
 
 # libxcb lets the field wait for the display server to show each flash, and
-# its RandR part tells Xwayland by its outputs' names; qt6-wayland lets the
-# game run natively on a Wayland desktop.
-packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-randr0-dev fonts-liberation
-  qt6-translations-l10n qt6-wayland)
+# its RandR part tells Xwayland by its outputs' names, its SYNC part marks the
+# field's frames for a compositing manager to time (MIT, as libxcb);
+# qt6-wayland lets the game run natively on a Wayland desktop.
+packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-randr0-dev libxcb-sync-dev
+  fonts-liberation qt6-translations-l10n qt6-wayland)
 # The keymap in force, from the X server or the Wayland compositor (XKB), and
 # Qt's Wayland display, which Qt 6.4 hands out only through its private API.
 packages+=(libxkbcommon-dev libxkbcommon-x11-dev libwayland-dev qt6-base-private-dev)
@@ -38,6 +39,11 @@ if [ "$mode" = test ]; then
   # XWayland under weston (xwayland: MIT), the X server the game must not
   # take for a bare one.
   packages+=(xwayland)
+  # mutter as an X11 compositing manager on Xvfb (mutter: GPL-2.0-or-later,
+  # run by the tests only), in a D-Bus session of its own (dbus: AFL-2.1 or
+  # GPL-2.0), GL by Mesa's llvmpipe (libgl1-mesa-dri: MIT): the frames it
+  # tells the field's window of.
+  packages+=(mutter dbus libgl1-mesa-dri)
   # The installed tree and the packages: validators and lintian.
   packages+=(desktop-file-utils appstream lintian man-db)
   # FUSE mounts for the file tests: faultfs (chosen errors, on libfuse3) and bindfs.

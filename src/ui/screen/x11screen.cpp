@@ -1,6 +1,7 @@
 #include "screen/x11screen.h"
 
 #include <QGuiApplication>
+#include <QWindow>
 #include <cstdlib>
 #include <qpa/qplatformnativeinterface.h>
 #include <string>
@@ -9,6 +10,7 @@
 #include <xcb/xcb.h>
 
 #include "platform/clock.h"
+#include "screen/x11framesync.h"
 
 namespace {
 
@@ -77,10 +79,28 @@ X11Screen::X11Screen(ShownPicture& picture, xcb_connection_t* connection, int sc
         managerSelection_ = r->atom;
         std::free(r);
     }
+    // Through XWayland the pictures are not marked: the Wayland compositor
+    // shows Xwayland's surface, whose commits follow the X requests on
+    // Xwayland's own schedule, and weston's window manager tells no frames.
+    if (!xwayland_) sync_ = X11FrameSync::OnConnection(connection_);
 }
 
+X11Screen::~X11Screen() = default;
+
+CountedFrames& X11Screen::Frames() { return sync_ ? sync_->Frames() : unmarked_; }
+const CountedFrames& X11Screen::Frames() const { return sync_ ? sync_->Frames() : unmarked_; }
+
 SentFrame X11Screen::Present() {
+    // Under a manager (as the last picture found) a new picture is marked on
+    // the window's counter, odd while it is drawn and even once it is, in
+    // the same stream of requests as the drawing: the server carries them
+    // out in that order, and the manager takes the even value as the frame.
+    QWindow* window = picture_.Window();
+    const bool marked = sync_ && composited_ && picture_.HasChanges() && window && window->handle() &&
+                        sync_->Follow(static_cast<std::uint32_t>(window->winId()));
+    if (marked) sync_->BeginFrame();
     picture_.PaintChanges();
+    const std::uint64_t endValue = marked ? sync_->EndFrame() : 0;
     xcb_flush(connection_);
     // The moment the picture is in the server's hands. The server carries
     // it out as soon as it reads it; the answer below comes later, after two
@@ -102,5 +122,26 @@ SentFrame X11Screen::Present() {
     } else {
         std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
     }
-    return frames_.Add(sent, xwayland_ || composited_ ? TimeSource::Sent : TimeSource::Server);
+    // A manager gone meanwhile leaves the mark unread: the server's pixels
+    // were the screen's.
+    const TimeSource source = xwayland_ || composited_ ? TimeSource::Sent : TimeSource::Server;
+    return Frames().Add(composited_ ? endValue : 0, sent, source);
+}
+
+FrameFate X11Screen::FateOf(std::uint64_t frame, int waitMs) {
+    if (sync_ && waitMs > 0 && Frames().FateOf(frame).kind == FrameFate::Kind::Pending) {
+        sync_->WaitFor(frame, waitMs);
+        // Waited for in vain: the manager does not answer (any more), and
+        // neither this picture nor those sent before it will hear more.
+        if (Frames().FateOf(frame).kind == FrameFate::Kind::Pending)
+            Frames().GiveUpBefore(ProgramClock().MonotonicMs() - waitMs);
+    }
+    return Frames().FateOf(frame);
+}
+
+std::string_view X11Screen::Between() const {
+    if (xwayland_) return "xwayland";
+    if (!composited_) return "x11 bare";
+    if (!Frames().Answered()) return "x11 composited";
+    return Frames().Presents() ? "x11 composited presented" : "x11 composited drawn";
 }

@@ -6,7 +6,12 @@
 //   - a compositing manager (the owner of _NET_WM_CM_S<screen>): the picture
 //     is in the window, and reaches the screen when the manager composites
 //     it, a frame or two later (`sent`). A manager may start or stop at any
-//     moment, so the owner is asked again with every picture;
+//     moment, so the owner is asked again with every picture. Under a
+//     manager each new picture is marked on the window's extended sync
+//     counter (screen/x11framesync.h): one of the mutter family answers with
+//     the frame that showed it, and where it tells that frame's presentation
+//     time the picture has it (`presented`); where it tells none (mutter on a
+//     server with no display clock, Xvfb) or does not answer (picom), `sent`;
 //   - XWayland (its RandR outputs are named XWAYLAND<n>, or it offers the
 //     XWAYLAND extension): a Wayland compositor stands between, always
 //     (`sent`).
@@ -16,21 +21,27 @@
 #include <memory>
 
 #include "screen/screen.h"
-#include "screen/sentframes.h"
+#include "screen/x11frametimings.h"
 
 struct xcb_connection_t;
+class X11FrameSync;
 
 class X11Screen final : public ScreenBackEnd {
 public:
     // Null when the program is not on Qt's xcb platform.
     static std::unique_ptr<X11Screen> ForQtConnection(ShownPicture& picture);
     X11Screen(ShownPicture& picture, xcb_connection_t* connection, int screenNumber);
+    ~X11Screen() override;
 
     SentFrame Present() override;
-    FrameFate FateOf(std::uint64_t frame, int) override { return frames_.FateOf(frame); }
-    std::string_view Between() const override {
-        return xwayland_ ? "xwayland" : composited_ ? "x11 composited" : "x11 bare";
-    }
+    // A marked picture is pending until the manager's timings for it come,
+    // where the manager answers at all; after a wait in vain it keeps its
+    // sending.
+    FrameFate FateOf(std::uint64_t frame, int waitMs) override;
+    // Under a manager: "x11 composited" when it has not answered a marked
+    // picture, "x11 composited drawn" when it answers without presentation
+    // times, "x11 composited presented" when it tells them.
+    std::string_view Between() const override;
 
     // What stood between the server and the screen at the last picture.
     bool Xwayland() const { return xwayland_; }
@@ -42,5 +53,8 @@ private:
     std::uint32_t managerSelection_ = 0;  // the atom _NET_WM_CM_S<screen>
     bool xwayland_ = false;
     bool composited_ = false;
-    SentFrames frames_;
+    std::unique_ptr<X11FrameSync> sync_;  // null without the SYNC extension
+    CountedFrames unmarked_;              // the pictures, where there is no sync_
+    CountedFrames& Frames();
+    const CountedFrames& Frames() const;
 };
