@@ -28,16 +28,6 @@ double CounterSpanMs(ULONGLONG span) {
 
 }  // namespace
 
-std::optional<double> RefreshOfComposition(double vblankMs, unsigned long long refresh,
-                                           unsigned long long composedIn, double periodMs) {
-    // A composition is for a refresh still to come, at most a few ahead of
-    // the last one seen; anything else is not DWM's word.
-    if (refresh == 0 || composedIn == 0 || !(periodMs > 0) || periodMs > 1000) return std::nullopt;
-    const long long ahead = static_cast<long long>(composedIn) + 1 - static_cast<long long>(refresh);
-    if (ahead < 0 || ahead > 4) return std::nullopt;
-    return vblankMs + static_cast<double>(ahead) * periodMs;
-}
-
 std::optional<DwmComposition> FlushComposition() {
     BOOL composited = FALSE;
     if (FAILED(DwmIsCompositionEnabled(&composited)) || !composited) return std::nullopt;

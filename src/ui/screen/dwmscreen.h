@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "platform/refreshes.h"
 #include "screen/screen.h"
 #include "screen/sentframes.h"
 
@@ -19,14 +20,6 @@ struct DwmComposition {
 // DWM's timing, read through the system's calls; nothing when DWM does not
 // composite or does not tell.
 std::optional<DwmComposition> FlushComposition();
-
-// The refresh a composition goes on the screen at, from DWM's counts: the
-// first refresh after the one it was composed in. `vblankMs` is the last
-// refresh DWM saw, numbered `refresh`; `composedIn` the refresh count when
-// it composed; `periodMs` the refresh period. Nothing when the counts do
-// not fit together (DWM's numbers are its own, and a stub's may be zero).
-std::optional<double> RefreshOfComposition(double vblankMs, unsigned long long refresh,
-                                           unsigned long long composedIn, double periodMs);
 
 class DwmScreen final : public ScreenBackEnd {
 public:
