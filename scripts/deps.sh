@@ -39,6 +39,15 @@ if [ "$mode" = test ]; then
   # XWayland under weston (xwayland: MIT), the X server the game must not
   # take for a bare one.
   packages+=(xwayland)
+  # GNOME's compositor, headless on a virtual monitor (mutter: GPL-2+), in a
+  # D-Bus session of the test's own (dbus-daemon: AFL-2.1 or GPL-2+; gdbus of
+  # libglib2.0-bin: LGPL-2.1+); PipeWire and WirePlumber (MIT) carry its
+  # screen cast, GStreamer's PipeWire source, tools and base and good
+  # plugins (LGPL-2.1+) turn it into screenshots, and Debian's Python
+  # bindings (python3-dbus: MIT; python3-gi: LGPL-2.1+) hold its remote
+  # desktop session. All are tools the tests run, none is linked.
+  packages+=(mutter dbus-daemon libglib2.0-bin pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good python3-dbus python3-gi)
   # mutter as an X11 compositing manager on Xvfb (mutter: GPL-2.0-or-later,
   # run by the tests only), in a D-Bus session of its own (dbus: AFL-2.1 or
   # GPL-2.0), GL by Mesa's llvmpipe (libgl1-mesa-dri: MIT): the frames it

@@ -1,0 +1,288 @@
+#!/usr/bin/env bash
+# A whole game on GNOME's compositor: mutter as a native Wayland display
+# server (headless, one virtual monitor) in a D-Bus session of the test's
+# own, the program on Qt's Wayland plugin. The player's keys and clicks go
+# through mutter's remote desktop API, the screenshots come from its screen
+# cast of the monitor (tests/e2e/mutter.sh). The program's WAYLAND_DEBUG log
+# says which window each dialog names as its parent and what mutter said of
+# each picture's presentation; every flash edge the program reports must be
+# one of those presentations.
+# Usage: e2e_mutter.sh PATH/TO/kvadriks [folder for the screenshots]
+set -euo pipefail
+here=$(dirname "$0")
+# weston.sh for grid_of (the squares' rectangle in a shot: this rig's shots
+# are the whole monitor, so their coordinates are the pointer's); mutter.sh,
+# read after it, has this rig's shoot and settled.
+source "$here/weston.sh"
+source "$here/mutter.sh"
+missing=$(mutter_rig_missing || true)
+if [ -n "$missing" ]; then
+  echo "SKIP: $missing is not installed: no game on mutter (scripts/deps.sh test installs it)"
+  exit 77
+fi
+in_own_bus "$0" "$@"
+program=$1
+shots=${2:-}
+[ -z "$shots" ] || mkdir -p "$shots"
+work=$(mktemp -d)
+app=
+fail() {
+  echo "FAIL: $*" >&2
+  [ -s "$work/stderr.log" ] && grep -vE '^\[ *[0-9]+\.[0-9]+\] ' "$work/stderr.log" | head -n 20 >&2
+  exit 1
+}
+step() { echo "--- $*"; }
+cleanup() {
+  stop_recording
+  [ -n "$app" ] && kill "$app" 2>/dev/null
+  stop_mutter "$work"
+}
+trap cleanup EXIT
+
+step "mutter"
+start_mutter "$work" 1280x1024
+keep() { [ -z "$shots" ] || convert "$work/$1" "$shots/mutter-${1%.*}.png"; }
+# The rectangle (W H X Y) where a picture differs from the bare desktop.
+# Differences within mutter's redrawing of its desktop (alike) are none.
+changed() {
+  convert "$work/desktop.png" "$1" -compose difference -composite -threshold 3% -trim \
+    -format '%w %h %X %Y' info: 2>/dev/null | tr -d '+'
+}
+pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }
+# Whether two colours (RRGGBB) differ by more than a step of mutter's
+# redrawing in any channel.
+far() {
+  local i a b
+  for i in 0 2 4; do
+    a=$((16#${1:i:2})) b=$((16#${2:i:2}))
+    [ $((a > b ? a - b : b - a)) -gt 8 ] && return 0
+  done
+  return 1
+}
+# The program's requests (the toplevels it made) and the events it read.
+requests() { grep -E '^\[ *[0-9]+\.[0-9]+\]  -> ' "$work/stderr.log" || true; }
+history() { iconv -f cp1251 -t utf-8 "$work/История.txt"; }
+alive() { kill -0 "$app" 2>/dev/null || fail "the program has ended"; }
+# How many windows of this title the program has made so far; waits up to
+# 20 s for more than BEFORE of them.
+# Usage: titles TITLE / titled TITLE [BEFORE]
+titles() { requests | grep -cF "set_title(\"$1\")" || true; }
+titled() {
+  for _ in $(seq 400); do [ "$(titles "$1")" -gt "${2:-0}" ] && return 0; alive; sleep 0.05; done
+  fail "no new window '$1' in the program's requests"
+}
+settled_as() { settled "$work/$1" && keep "$1"; }
+
+step "title screen"
+cp "$program" "$work/kvadriks"
+cd "$work"
+# Every picture mutter makes of the monitor while the title comes: its first
+# is the bare desktop, which the others are compared with.
+start_recording "$work" title
+cp "$work/title-0000.png" "$work/desktop.png"
+QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client KVADRIKS_TRACE=1 ./kvadriks >"$work/stdout.log" 2>"$work/stderr.log" &
+app=$!
+titled "Ввод имени"
+stop_recording
+# mutter fades and scales a window in as it comes: the title stands as
+# drawn in the last picture of the first run at its full size.
+title_box=
+for f in "$work"/title-*.png; do
+  box=$(changed "$f")
+  read -r w h _ _ <<<"$box"
+  if [ "${w:-0}" = 400 ] && [ "${h:-0}" = 300 ]; then
+    title_box=$box
+    cp "$f" "$work/01-title.png"
+  elif [ -n "$title_box" ]; then
+    break
+  fi
+done
+[ -n "$title_box" ] || fail "no title screen of 400x300 on mutter's monitor ($(ls "$work"/title-*.png | wc -l) pictures)"
+read -r _ _ tx ty <<<"$title_box"
+keep 01-title.png
+echo "title at $tx,$ty"
+# The title's red name on its white band, as drawn.
+[ "$(pixel "$work/01-title.png" $((tx + 120)) $((ty + 60)))" = FF0000 ] \
+  || fail "the title's name is not red: $(pixel "$work/01-title.png" $((tx + 120)) $((ty + 60)))"
+
+step "name prompt: refused empty, then a name"
+settled_as 02-name.png || fail "the screen did not settle under the name prompt"
+boxes=$(titles "Квадрикс")
+key Return  # OK with no name
+titled "Квадрикс" "$boxes"  # the box has the program's name for its title
+settled_as 03-refusal.png || fail "the screen did not settle under the refusal"
+key Return  # the box's OK
+settled_as 03b-prompt-again.png || fail "the screen did not settle after the refusal"
+# The box gone, mutter gives the prompt back its focus: the screen is the
+# one before the box, the prompt's caption active again.
+alike "$work/02-name.png" "$work/03b-prompt-again.png" \
+  || fail "the name prompt did not come back to the front as it was ($(compare -fuzz 3% -metric AE "$work/02-name.png" "$work/03b-prompt-again.png" null: 2>&1) pixels differ)"
+tell type tESTER
+key Return
+for _ in $(seq 200); do [ -s "$work/История.txt" ] && break; sleep 0.05; done
+history | grep -qE $'^Tester :> [0-9]{2}\\.[0-9]{2}\\.[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\r$' || fail "name line: $(history)"
+
+step "a game"
+settled_as 04-welcome.png || fail "the screen did not settle after the name prompt"
+judged() { grep -c '^judged' "$work/stderr.log" || true; }
+key F2
+sleep 0.5
+shoot "$work/05-grid.png"
+keep 05-grid.png
+read -r gw gh gx gy <<<"$(grid_of "$work/05-grid.png")"
+echo "grid: ${gw}x$gh at $gx,$gy"
+[ "${gw:-0}" -ge 295 ] && [ "${gh:-0}" -ge 195 ] || fail "the grid is ${gw:-?}x${gh:-?} on the screen, not 300x200"
+# A click during the show changes nothing; the first one in the answer judges.
+tell move $((gx + 50)) $((gy + 50))
+sleep 0.3
+for _ in $(seq 240); do
+  sleep 0.25
+  alive
+  tell click
+  [ "$(judged)" -gt 0 ] && break
+done
+[ "$(judged)" -gt 0 ] || fail "the game was never judged"
+for _ in $(seq 100); do [ "$(history | wc -l)" -ge 2 ] && break; sleep 0.05; done
+settled_as 06-result.png || fail "the screen did not settle after the click"
+result=$(history | sed -n 2p)
+case "$result" in
+  $'   Победа!\r') [ "$(pixel "$work/06-result.png" $((gx + 85)) $((gy + 85)))" = 00FF00 ] || fail "the right square is not lime" ;;
+  *)
+    echo "$result" | grep -qE $'^   Поражение! Правильный ответ [1-5] \\([0-9]+ мс\\), а не 0 \\([0-9]+ мс\\)!\r$' \
+      || fail "result line: $result"
+    [ "$(pixel "$work/06-result.png" $((gx + 85)) $((gy + 85)))" = FF0000 ] \
+      || fail "the chosen square is not red: $(pixel "$work/06-result.png" $((gx + 85)) $((gy + 85)))" ;;
+esac
+echo "result: ${result%$'\r'}"
+
+step "settings dialog and help window"
+key F5
+titled "Параметры игры (настройки игры)"
+settled_as 07-settings.png || fail "the screen did not settle under the settings dialog"
+key Tab Return  # "Отмена"
+settled "$work/07b-closed.png" || fail "the screen did not settle after the settings dialog"
+key F1
+titled 'Справка по программе "Квадрикс"'
+settled_as 08-help.png || fail "the screen did not settle under the help window"
+key Return
+settled "$work/08b-closed.png" || fail "the screen did not settle after the help window"
+
+step "closing fade"
+# mutter's own keybinding: Alt+F4 closes the focused window, the game's.
+start_recording "$work" fade
+key alt+F4
+for _ in $(seq 600); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$app" 2>/dev/null && fail "the program did not end within 30 s of Alt+F4"
+status=0
+wait "$app" || status=$?
+app=
+[ "$status" = 0 ] || fail "the program ended with status $status"
+sleep 0.5  # mutter's last pictures of the closing windows
+stop_recording
+# The title's pixel at one place, picture after picture, while the title
+# stands whole where it stood (mutter's own animations scale a window that
+# comes or goes): from the picture to the desktop through values between.
+opaque=$(pixel "$work/01-title.png" $((tx + 200)) $((ty + 250)))
+desk=$(pixel "$work/desktop.png" $((tx + 200)) $((ty + 250)))
+between=0 pictures=0
+for f in "$work"/fade-*.png; do
+  pictures=$((pictures + 1))
+  [ "$(changed "$f")" = "400 300 $tx $ty" ] || continue
+  p=$(pixel "$f" $((tx + 200)) $((ty + 250)))
+  if far "$p" "$opaque" && far "$p" "$desk"; then
+    between=$((between + 1))
+    [ "$between" = 5 ] && { cp "$f" "$work/09-fade.png"; keep 09-fade.png; }
+  fi
+done
+echo "fade: $between of $pictures pictures show the title between opaque and gone"
+[ "$between" -ge 5 ] || fail "the title did not fade: $between pictures between opaque and gone"
+
+step "every dialog belongs to the window it was opened from"
+# Each toplevel by the program's requests: a dialog names its parent before
+# its title, and ids come back after a destroy, so both are read in order.
+parents=$(requests | awk '
+  match($0, /xdg_surface@[0-9]+\.get_toplevel\(new id xdg_toplevel@[0-9]+\)/) {
+    split(substr($0, RSTART, RLENGTH), a, "@"); id = a[3] + 0; gen[id]++; next }
+  match($0, /xdg_toplevel@[0-9]+\.set_max_size\([0-9]+, [0-9]+\)/) {
+    s = substr($0, RSTART, RLENGTH); split(s, a, /[@.(]/); id = a[2] + 0
+    sub(/.*set_max_size\(/, "", s); sub(/\)/, "", s); size[id "#" gen[id]] = s; next }
+  match($0, /xdg_toplevel@[0-9]+\.set_parent\(xdg_toplevel@[0-9]+\)/) {
+    s = substr($0, RSTART, RLENGTH); split(s, a, /[@.(]/); id = a[2] + 0
+    sub(/.*\(xdg_toplevel@/, "", s); p = s + 0; parent[id "#" gen[id]] = p "#" gen[p]; next }
+  match($0, /xdg_toplevel@[0-9]+\.set_title\(".*"\)/) {
+    s = substr($0, RSTART, RLENGTH); split(s, a, /[@.(]/); id = a[2] + 0
+    sub(/^[^"]*"/, "", s); sub(/"\)$/, "", s); title[id "#" gen[id]] = s; next }
+  END {
+    for (k in title) {
+      p = (k in parent) ? parent[k] : ""
+      name = (p == "") ? "none" : title[p] " " size[p]
+      print title[k] " -> " name
+    }
+  }')
+echo "$parents"
+game_size=$(echo "$parents" | awk -F' -> ' '$1 == "Ввод имени" {print $2; exit}')
+[[ "$game_size" = "Квадрикс "* ]] && [ "$game_size" != "Квадрикс 400, 300" ] \
+  || fail "the name prompt belongs to '$game_size', not to the game window"
+for dialog in "Параметры игры (настройки игры)" 'Справка по программе "Квадрикс"'; do
+  owner=$(echo "$parents" | awk -F' -> ' -v d="$dialog" '$1 == d {print $2; exit}')
+  [ "$owner" = "$game_size" ] || fail "$dialog belongs to '$owner', not to the game window"
+done
+owner=$(echo "$parents" | awk -F' -> ' '$1 == "Квадрикс" && $2 ~ /^Ввод имени/ {print $2; exit}')
+[ -n "$owner" ] || fail "the refusal box does not belong to the name prompt"
+
+step "every flash edge is a presentation mutter told"
+# The observer is mutter's own word as the program received it: each
+# wp_presentation_feedback.presented event in the program's WAYLAND_DEBUG
+# log, on the clock wp_presentation.clock_id named. Without a capture of the
+# monitor's output that is the best word there is on when a picture was
+# shown, and it is not the program's: the program only converts it.
+grep '^screen ' "$work/stderr.log" | grep -vqx 'screen wayland presented' \
+  && fail "the program did not see Wayland with presentation feedback: $(grep '^screen' "$work/stderr.log" | sort -u)"
+grep -q '^screen wayland presented$' "$work/stderr.log" || fail "no screen line in the program's trace"
+awk '/^square/ && $6 != "presented" { printf "square %d: its time is said to be %s\n", $2, $6; bad = 1 } END { exit bad }' \
+  "$work/stderr.log" >&2 || fail "a flash on mutter is not timed by its presentation"
+clock=$(sed -nE 's/^\[ *[0-9.]+\] wp_presentation@[0-9]+\.clock_id\(([0-9]+)\)$/\1/p' "$work/stderr.log" | sort -u)
+[ -n "$clock" ] && [ "$(echo "$clock" | wc -l)" = 1 ] || fail "no single presentation clock: '$clock'"
+# CLOCK_MONOTONIC (1), mutter's, is the program's own; any other is moved
+# onto it by the two clocks read side by side, as the program does.
+offset=$(/usr/bin/python3 -c "import time,sys; c=int(sys.argv[1]); print(0 if c == time.CLOCK_MONOTONIC else
+  (time.clock_gettime_ns(time.CLOCK_MONOTONIC) - time.clock_gettime_ns(c)) / 1e6)" "$clock")
+echo "presentation clock $clock (moved by $offset ms)"
+sed -nE 's/^\[ *[0-9.]+\] wp_presentation_feedback@[0-9]+\.presented\(([0-9]+), ([0-9]+), ([0-9]+), .*/\1 \2 \3/p' \
+  "$work/stderr.log" | awk -v d="$offset" '{ printf "%.6f\n", ($1 * 4294967296 + $2) * 1000 + $3 / 1e6 + d }' \
+  | sort -n -u >"$work/presented"
+[ -s "$work/presented" ] || fail "mutter told no presentation"
+# Edges: the lit picture shown at SHOWN_AT_MS, the dark one LIT_MS later.
+result=
+status=0
+result=$(awk -v m=1 '
+  FNR == NR { p[++np] = $1; next }
+  /^square/ { n++; idx[n] = $2; on[n] = $5; off[n] = $5 + $4 }
+  function nearest(t,    lo, hi, mid) {
+    lo = 1; hi = np
+    while (hi - lo > 1) { mid = int((lo + hi) / 2); if (p[mid] <= t) lo = mid; else hi = mid }
+    return (t - p[lo] < p[hi] - t) ? p[lo] : p[hi]
+  }
+  function err(t,    q) { q = nearest(t); return t > q ? t - q : q - t }
+  END {
+    if (n == 0) { print "no flash in the trace"; exit 1 }
+    bad = 0; worst = 0; sum = 0
+    for (i = 1; i <= n; i++) {
+      a = err(on[i]); b = err(off[i])
+      printf "square %d: lit at %.3f (%.3f ms from a presentation), dark at %.3f (%.3f ms)\n", idx[i], on[i], a, off[i], b
+      if (a > m || b > m) bad++
+      if (a > worst) worst = a; if (b > worst) worst = b
+      sum += a + b
+    }
+    printf "edges: %d, off a presentation by %.4f ms on average, %.4f ms at most; %d presentations told\n",
+      2 * n, sum / (2 * n), worst, np
+    exit bad > 0
+  }' "$work/presented" "$work/stderr.log") || status=$?
+echo "$result"
+[ "$status" = 0 ] || fail "a reported flash edge is no presentation mutter told"
+
+step "nothing else on stderr"
+noise=$(grep -vE '^\[ *[0-9]+\.[0-9]+\] |^(screen|square|judged) ' "$work/stderr.log" || true)
+[ -z "$noise" ] || fail "the program printed: $noise"
+[ "$(history | wc -l)" = 2 ] || fail "history has $(history | wc -l) lines"
+echo "e2e_mutter: all checks passed"

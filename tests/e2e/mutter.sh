@@ -1,0 +1,180 @@
+# GNOME's compositor for the scripts that play the program on it: mutter as
+# a native Wayland display server with no hardware (--headless) and one
+# virtual monitor, inside a D-Bus session of the test's own, with PipeWire
+# and WirePlumber in that session for mutter's screen casts. The player's
+# keys and clicks go through mutter's remote desktop API (mutter_input.py),
+# and the screenshots come from the screen cast of the monitor, the
+# pictures mutter composited.
+# Needs a D-Bus session bus of its own (in_own_bus) and a folder of the test's.
+
+# Runs the calling script again inside a new D-Bus session bus of its own
+# (dbus-run-session), unless it already is inside one; the bus goes when the
+# script ends.
+# Usage: in_own_bus "$0" "$@"
+in_own_bus() {
+  [ -n "${KVADRIKS_OWN_BUS:-}" ] && return 0
+  KVADRIKS_OWN_BUS=1 exec dbus-run-session -- "$@"
+}
+
+# What the rig needs besides mutter; prints the first one missing.
+mutter_rig_missing() {
+  local p
+  for p in mutter dbus-run-session gdbus pipewire wireplumber gst-launch-1.0 convert compare; do
+    command -v "$p" >/dev/null || { echo "$p"; return 0; }
+  done
+  gst-inspect-1.0 pipewiresrc >/dev/null 2>&1 || { echo "gstreamer1.0-pipewire"; return 0; }
+  # Debian's Python, whatever python3 comes first on the PATH.
+  /usr/bin/python3 -c 'import dbus, gi; from gi.repository import GLib' 2>/dev/null \
+    || { echo "python3-dbus or python3-gi"; return 0; }
+  return 1
+}
+
+# Asks the bus until NAME has an owner, up to 30 s.
+bus_name() {
+  for _ in $(seq 300); do
+    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+      --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Starts PipeWire, WirePlumber and mutter (a virtual monitor of SIZE), then
+# the remote desktop and screen cast sessions, and makes mutter's virtual
+# pointer and keyboard (each is made at its first event; a program started
+# before would see the keyboard arrive under it). Sets XDG_RUNTIME_DIR (a
+# private folder), WAYLAND_DISPLAY, node (the cast's PipeWire node) and the
+# processes: pipewire, wireplumber, mutter, MUTTER_INPUT (the coprocess).
+# Usage: start_mutter FOLDER SIZE
+start_mutter() {
+  local folder=$1 size=$2
+  mkdir -m 0700 "$folder/runtime" "$folder/home"
+  export XDG_RUNTIME_DIR=$folder/runtime WAYLAND_DISPLAY=kvadriks-mutter
+  unset DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR
+  # The compositor's side keeps its settings and state in the test's folder,
+  # none in the user's home.
+  local -a stack=(env HOME="$folder/home" XDG_CONFIG_HOME="$folder/home/config" XDG_STATE_HOME="$folder/home/state"
+    XDG_CACHE_HOME="$folder/home/cache" XDG_DATA_HOME="$folder/home/data" GSETTINGS_BACKEND=memory)
+  "${stack[@]}" pipewire >"$folder/pipewire.log" 2>&1 &
+  pipewire=$!
+  for _ in $(seq 300); do [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break; sleep 0.1; done
+  [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] || { echo "FAIL: pipewire did not start: $(cat "$folder/pipewire.log")" >&2; exit 1; }
+  "${stack[@]}" wireplumber >"$folder/wireplumber.log" 2>&1 &
+  wireplumber=$!
+  "${stack[@]}" mutter --wayland --headless --no-x11 --virtual-monitor "$size" --wayland-display "$WAYLAND_DISPLAY" \
+    >"$folder/mutter.log" 2>&1 &
+  mutter=$!
+  for _ in $(seq 300); do [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && break; sleep 0.1; done
+  [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] || { echo "FAIL: mutter did not start: $(cat "$folder/mutter.log")" >&2; exit 1; }
+  bus_name org.gnome.Mutter.RemoteDesktop && bus_name org.gnome.Mutter.ScreenCast \
+    || { echo "FAIL: mutter offers no remote desktop: $(cat "$folder/mutter.log")" >&2; exit 1; }
+  kill -0 "$mutter" 2>/dev/null || { echo "FAIL: mutter ended: $(cat "$folder/mutter.log")" >&2; exit 1; }
+  coproc MUTTER_INPUT { exec /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/mutter_input.py" 2>"$folder/input.log"; }
+  mutter_folder=$folder
+  tell start
+  node=${input_answer#ok }
+  echo "mutter: monitor $size, cast on PipeWire node $node"
+  tell move 0 0
+  tell key Shift_L
+}
+
+# One order to mutter_input.py; waits up to 30 s for its answer (in
+# input_answer) and fails the test on an error or no answer.
+# Usage: tell ORDER [ARGS ...]
+tell() {
+  [ -n "${MUTTER_INPUT_PID:-}" ] || { echo "FAIL: no input session for '$*'" >&2; exit 1; }
+  printf '%s\n' "$*" >&"${MUTTER_INPUT[1]}"
+  input_answer=
+  read -r -t 30 input_answer <&"${MUTTER_INPUT[0]}" || true
+  case $input_answer in
+    ok*) ;;
+    *) echo "FAIL: '$*' to mutter: ${input_answer:-no answer} $(cat "${mutter_folder:-}/input.log" 2>/dev/null)" >&2; exit 1 ;;
+  esac
+}
+key() { tell key "$@"; sleep 0.05; }
+# The pointer to X,Y of the monitor, then a left click; the motion is let
+# reach the window before the button.
+click_at() { tell move "$1" "$2"; sleep 0.2; tell click; }
+
+# The end of a mutter test: the sessions, mutter, WirePlumber and PipeWire
+# go (the caller stops its own processes first), the folder is copied to
+# KEEP_WORK when that is set, then removed.
+# Usage: stop_mutter FOLDER
+stop_mutter() {
+  if [ -n "${MUTTER_INPUT_PID:-}" ]; then
+    printf 'stop\n' >&"${MUTTER_INPUT[1]}" 2>/dev/null || true
+    local pid=$MUTTER_INPUT_PID
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill "$pid" 2>/dev/null || true
+  fi
+  local p
+  for p in "${mutter:-}" "${wireplumber:-}" "${pipewire:-}"; do
+    [ -n "$p" ] && kill "$p" 2>/dev/null
+  done
+  wait 2>/dev/null
+  [ -z "${KEEP_WORK:-}" ] || cp -r "$1" "$KEEP_WORK"
+  rm -rf "$1"
+}
+
+# One picture of the monitor as mutter composited it, from the cast (the
+# pointer left out): FILE in the format its name ends in. A cast stream
+# hands a new client its current picture at once; one that finds the
+# stream busy is tried again, up to five times.
+# Usage: shoot FILE
+shoot() {
+  local png=$1.cast.png
+  for _ in 1 2 3 4 5; do
+    rm -f "$png"
+    timeout 20 gst-launch-1.0 -q pipewiresrc path="$node" num-buffers=1 ! videoconvert ! video/x-raw,format=RGB ! pngenc compression-level=1 \
+      ! filesink location="$png" >/dev/null 2>&1 && [ -s "$png" ] && break
+    sleep 0.2
+  done
+  [ -s "$png" ] || { echo "FAIL: no picture from the screen cast" >&2; exit 1; }
+  if [ "${1%.png}" = "$1" ]; then convert "$png" "$1"; rm -f "$png"; else mv "$png" "$1"; fi
+}
+
+# Every picture the cast sends, as numbered PNGs FOLDER/PREFIX-NNNN.png, until
+# stop_recording: mutter sends one whenever the monitor's picture changes.
+# Sets recorder (its process).
+# Usage: start_recording FOLDER PREFIX
+start_recording() {
+  gst-launch-1.0 -q -e pipewiresrc path="$node" ! videoconvert ! video/x-raw,format=RGB ! pngenc compression-level=1 \
+    ! multifilesink location="$1/$2-%04d.png" >"$1/$2.log" 2>&1 &
+  recorder=$!
+  # Running once its first picture is written.
+  for _ in $(seq 200); do [ -s "$1/$2-0000.png" ] && return 0; sleep 0.05; done
+  echo "FAIL: the screen cast records nothing: $(cat "$1/$2.log")" >&2
+  exit 1
+}
+stop_recording() {
+  [ -n "${recorder:-}" ] || return 0
+  kill -INT "$recorder" 2>/dev/null || true
+  for _ in $(seq 100); do kill -0 "$recorder" 2>/dev/null || break; sleep 0.1; done
+  kill "$recorder" 2>/dev/null || true
+  wait "$recorder" 2>/dev/null || true
+  recorder=
+}
+
+# mutter draws its desktop's gradient anew where a window was, a step of
+# colour off here and there, and a text cursor blinks: two pictures are the
+# same when no more than a cursor's pixels differ by more than that.
+# Usage: alike A B
+alike() {
+  local n
+  n=$(compare -fuzz 3% -metric AE "$1" "$2" null: 2>&1 || true)
+  [[ "$n" =~ ^[0-9]+$ ]] && [ "$n" -le 64 ]
+}
+
+# Waits until two shots in a row are alike: mutter's animations are over and
+# the keyboard's focus has gone where it goes. The last shot is FILE.
+# Usage: settled FILE
+settled() {
+  shoot "$1"
+  for _ in $(seq 60); do
+    sleep 0.2
+    shoot "$1.next.png"
+    alike "$1" "$1.next.png" && { rm -f "$1.next.png"; return 0; }
+    mv "$1.next.png" "$1"
+  done
+  return 1
+}
