@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "game/form2.h"
+#include "platform/fieldlabel.h"
 #include "record/recordplot.h"
 #include "record/report.h"
 #include "record/resultswindow.h"
@@ -161,6 +162,39 @@ private slots:
         form.ResultsItem->trigger();
         QVERIFY(seen);
         QCOMPARE(HistoryBytes(), before);
+    }
+
+    // The history keeps no word of how a game's times were known; the run
+    // that played a game does, and the window says so for this run's games
+    // (offscreen every time is only the sending's).
+    void thisRunsGamesOnUnconfirmedTimes() {
+        QFile ini(files.QPath() + QStringLiteral("/") + Q("Программа.ini"_w));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QByteArray("[") + QByteArray::fromStdString(std::string("Настройки пользователя программы"_w)) +
+                  "]\r\nCount=5\r\nminSek=50\r\ninterv=50\r\n");
+        ini.close();
+        TForm2 form(nullptr, files.Path());
+        form.show();
+        const QString line = Q("В этом запуске сыграно игр: %1; из них на временах, которые система не подтвердила (~): %2"_w);
+        QString totals;
+        const auto totalsFromTheMenu = [&] {
+            WhenModal([&](QWidget* w) {
+                if (auto* results = dynamic_cast<ResultsWindow*>(w)) totals = results->Totals->text();
+                qobject_cast<QDialog*>(w)->reject();
+            });
+            form.ResultsItem->trigger();
+        };
+        totalsFromTheMenu();
+        QVERIFY2(!totals.contains(line.left(15)), qPrintable(totals));
+        for (int game = 1; game <= 2; ++game) {
+            form.Game().N2Click();
+            QTRY_COMPARE_WITH_TIMEOUT(form.Game().State(), GameState::Answer, 30000);
+            const TSquare& s = form.Game().Squares()[0];
+            QTest::mouseClick(form.Label1, Qt::LeftButton, {}, QPoint(s.Left + s.Size / 2, s.Top + s.Size / 2));
+            QVERIFY(form.Game().State() == GameState::Victory || form.Game().State() == GameState::Defeat);
+        }
+        totalsFromTheMenu();
+        QVERIFY2(totals.split(u'\n').contains(line.arg(2).arg(2)), qPrintable(totals));
     }
 
     // A name is shown as --results prints it: the bytes a terminal would

@@ -37,6 +37,25 @@ struct Judgement {
     std::int32_t chosen = -1;
 
     bool Won() const { return static_cast<std::int32_t>(right) == chosen; }
+    // Every flash's times come from the screen's own word (presented, or a
+    // bare X server's), none only from their sending.
+    bool TimesConfirmed() const {
+        for (const Flash& f : flashes)
+            if (f.source == TimeSource::Sent) return false;
+        return true;
+    }
+};
+
+// The games judged in this run of the program, and how many of them on
+// times the screen did not confirm. The history keeps no such mark, so only
+// the run that played them can tell.
+struct RunTally {
+    int games = 0;
+    int unconfirmed = 0;
+    void Add(const Judgement& judged) {
+        ++games;
+        unconfirmed += judged.TimesConfirmed() ? 0 : 1;
+    }
 };
 
 class GameLogic {

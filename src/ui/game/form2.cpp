@@ -96,7 +96,9 @@ void TForm2::FormCreate(const FilesPlace& place) {
     Label1->OnMouseDown = [this](int x, int y) {
         Guarded([&] {
             const std::optional<Judgement> judged = game_->Label1MouseDown(x, y);
-            if (judged && trace_) TraceJudging(*judged);
+            if (!judged) return;
+            runTally_.Add(*judged);
+            if (trace_) TraceJudging(*judged);
         });
     };
     Label1->OnMouseMove = [this](int x, int y) { Guarded([&] { game_->Label1MouseMove(x, y); }); };
@@ -173,7 +175,7 @@ void TForm2::N14Click() { close(); }
 // As the settings and the help: the game goes back to its welcome state first.
 void TForm2::ResultsClick() {
     game_->BackToWelcome();
-    ResultsWindow window(this, resultsHistory_);
+    ResultsWindow window(this, resultsHistory_, runTally_);
     window.exec();
     Label1->Canvas().Repaint();
 }

@@ -63,6 +63,7 @@ private:
     SettingsStore store_;
     std::unique_ptr<GameLogic> game_;
     bool trace_ = false;
+    RunTally runTally_;  // for the record's window
     bool watchingExposure_ = false;
     platform::FilePath resultsHistory_;  // the history the record is read from
 };

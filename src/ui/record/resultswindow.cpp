@@ -27,6 +27,10 @@ constexpr std::string_view kByRun = "по запускам"_w;
 constexpr std::string_view kByCount = "по Count"_w;
 constexpr std::string_view kNoHistory = "Историю игр не удалось прочитать: %1"_w;
 constexpr std::string_view kNoPlayers = "В истории пока нет ни одного игрока."_w;
+// The history keeps no word of how a game's times were known: only this
+// run's games can be told apart ("~" marks such times on the field).
+constexpr std::string_view kRunGames =
+    "В этом запуске сыграно игр: %1; из них на временах, которые система не подтвердила (~): %2"_w;
 constexpr std::string_view kRatePlot =
     "Доля побед по строкам (синие точки, с 95 % интервалом) и случай (красная линия)"_w;
 constexpr std::string_view kProgressPlot =
@@ -54,8 +58,8 @@ QString Shown(const platform::FilePath& path) {
 
 }  // namespace
 
-ResultsWindow::ResultsWindow(QWidget* parent, platform::FilePath history)
-    : QDialog(parent), history_(std::move(history)) {
+ResultsWindow::ResultsWindow(QWidget* parent, platform::FilePath history, RunTally run)
+    : QDialog(parent), history_(std::move(history)), run_(run) {
     setWindowTitle(Q(kTitle));
     auto* layout = new QVBoxLayout(this);
     auto* choices = new QHBoxLayout;
@@ -167,6 +171,7 @@ void ResultsWindow::ShowPlayer() {
         index >= 0 && index < static_cast<int>(record_->players.size()) ? &record_->players[index] : nullptr;
     notes << (player ? Q(record::ShownName(player->name) + ": " + record::TotalsText(player->total)) : Q(kNoPlayers));
     for (const Text& note : record::RecordNotes(*record_)) notes << Q(note);
+    if (run_.games > 0) notes << Q(kRunGames).arg(run_.games).arg(run_.unconfirmed);
     Totals->setText(notes.join(u'\n'));
     if (!player) return;
 

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <optional>
 
+#include "game/gamelogic.h"
 #include "platform/osfiles.h"
 #include "record/historyrecord.h"
 
@@ -20,7 +21,9 @@ class RecordPlot;
 
 class ResultsWindow final : public QDialog {
 public:
-    ResultsWindow(QWidget* parent, platform::FilePath history);
+    // `run`: this run's games, which the window can say more of than the
+    // history keeps.
+    ResultsWindow(QWidget* parent, platform::FilePath history, RunTally run = {});
 
     QComboBox* Players = nullptr;
     QComboBox* Rows = nullptr;  // by day, by run, by Count
@@ -36,6 +39,7 @@ private:
     void ShowPlayer();
 
     platform::FilePath history_;
+    RunTally run_;
     std::optional<record::Record> record_;
     record::Grouping grouping_ = record::Grouping::ByDay;
 };
