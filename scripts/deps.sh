@@ -53,6 +53,9 @@ if [ "$mode" = test ]; then
   # GPL-2.0), GL by Mesa's llvmpipe (libgl1-mesa-dri: MIT): the frames it
   # tells the field's window of.
   packages+=(mutter dbus libgl1-mesa-dri)
+  # The Present extension's client library for bench/xwayland_present_probe
+  # (libxcb-present-dev: MIT, as libxcb), what Xwayland tells of a window.
+  packages+=(libxcb-present-dev)
   # The installed tree and the packages: validators and lintian.
   packages+=(desktop-file-utils appstream lintian man-db)
   # FUSE mounts for the file tests: faultfs (chosen errors, on libfuse3) and bindfs.
