@@ -89,3 +89,10 @@ start_openbox() {
   echo "FAIL: openbox did not start: $(cat "$1/openbox.log")" >&2
   exit 1
 }
+
+# The author card's keys as a player types them: Shift+K, then the rest. The
+# card reads where each key is on the board, not what it writes.
+type_card_keys() {
+  xdotool keydown shift; sleep 0.05; xdotool key k; xdotool keyup shift
+  for k in v a d r i k 2 9 0 KP_9 2 0 1 3; do xdotool key "$k"; sleep 0.05; done
+}

@@ -274,8 +274,7 @@ gone 'Справка по программе "Квадрикс"' || fail "help w
 step "author card"
 xdotool windowfocus --sync "$game"
 sleep 0.2
-xdotool keydown shift; sleep 0.05; xdotool key k; xdotool keyup shift
-for k in v a d r i k 2 9 0 KP_9 2 0 1 3; do xdotool key "$k"; sleep 0.04; done
+type_card_keys
 card=$(window "Команда Квадрикс" 30) || fail "no author card"
 belongs_to "$card" "$game" "the author card"
 centred "the author card" "$card"

@@ -148,8 +148,7 @@ sleep 0.5
 shoot "$work/07-help.ppm"; keep 07-help
 key Return
 settled_as 07b-closed || fail "the screen did not settle after the help window"
-xdotool keydown shift; sleep 0.05; xdotool key k; xdotool keyup shift
-for k in v a d r i k 2 9 0 KP_9 2 0 1 3; do xdotool key "$k"; sleep 0.04; done
+type_card_keys
 for _ in $(seq 100); do requests | grep -q 'set_title("Команда Квадрикс")' && break; sleep 0.05; done
 sleep 0.5
 shoot "$work/08-card.ppm"; keep 08-card

@@ -130,8 +130,7 @@ step "the author card, from the keys' places"
 # scan codes), whatever the layout.
 xdotool windowfocus --sync "$game"
 sleep 0.2
-xdotool keydown shift; sleep 0.05; xdotool key k; xdotool keyup shift
-for k in v a d r i k 2 9 0 KP_9 2 0 1 3; do xdotool key "$k"; sleep 0.05; done
+type_card_keys
 card=$(window "Команда Квадрикс" 100) || fail "no author card"
 shot 05-card
 read -r cx cy <<<"$(origin "$card")"
