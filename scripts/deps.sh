@@ -53,6 +53,14 @@ if [ "$mode" = test ]; then
   # GPL-2.0), GL by Mesa's llvmpipe (libgl1-mesa-dri: MIT): the frames it
   # tells the field's window of.
   packages+=(mutter dbus libgl1-mesa-dri)
+  # KDE's compositor on its virtual back end (kwin-wayland: GPL-2+, run by the
+  # tests only; about 130 packages, 175 MB), in a D-Bus session of the test's
+  # own (dbus-daemon); the XML of its fake input protocol for the tests'
+  # input client (plasma-wayland-protocols: LGPL-2.1+, its client code made
+  # by wayland-scanner into a test tool); wayland-info (wayland-utils: MIT)
+  # lists what it offers; its screenshots come through D-Bus (python3-dbus:
+  # MIT).
+  packages+=(kwin-wayland plasma-wayland-protocols wayland-utils dbus-daemon python3-dbus)
   # The Present extension's client library for bench/xwayland_present_probe
   # (libxcb-present-dev: MIT, as libxcb), what Xwayland tells of a window.
   packages+=(libxcb-present-dev)
