@@ -72,6 +72,45 @@ TEST_F(TextFiles, ASaveWaitsForAReaderThatSharesEverything) {
     EXPECT_EQ(Read("f.txt"), "new\r\n");
 }
 
+// A process of winchild's: suspended, so that it runs until it is ended,
+// or one that has already ended (started without arguments, it exits).
+DWORD StartIdleWinchild(bool suspended, HANDLE& process) {
+    std::wstring command = L"\"" + fs::path(WINCHILD_PATH).wstring() + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, suspended ? CREATE_SUSPENDED : 0, nullptr,
+                        nullptr, &si, &pi))
+        return 0;
+    CloseHandle(pi.hThread);
+    process = pi.hProcess;
+    return pi.dwProcessId;
+}
+
+// A save killed while it wrote leaves its work file; the next save of the
+// file clears it, but never the work file of a copy that still runs.
+TEST_F(TextFiles, ASaveClearsWhatAKilledSaveLeft) {
+    HANDLE running = nullptr, ended = nullptr;
+    const DWORD living = StartIdleWinchild(true, running);
+    const DWORD gone = StartIdleWinchild(false, ended);
+    ASSERT_TRUE(living && gone);
+    ASSERT_EQ(WaitForSingleObject(ended, 120000), WAIT_OBJECT_0);
+    CloseHandle(ended);
+    const std::string left = ".f.txt.new" + std::to_string(gone) + "-n0";
+    const std::string alive = ".f.txt.new" + std::to_string(living) + "-n0";
+    const std::string otherFiles = ".g.txt.new" + std::to_string(gone) + "-n0";
+    for (const std::string& name : {left, alive, otherFiles}) Write(name, "1:x\r\n");
+
+    EXPECT_TRUE(SaveLines({"new"}, P("f.txt")));
+    TerminateProcess(running, 0);
+    CloseHandle(running);
+
+    EXPECT_EQ(Read("f.txt"), "new\r\n");
+    EXPECT_FALSE(fs::exists(P(left)));
+    EXPECT_TRUE(fs::exists(P(alive)));
+    EXPECT_TRUE(fs::exists(P(otherFiles)));
+}
+
 class Attributes : public TextFiles {
 protected:
     // Writes the folder's one file, gives it the attributes, and answers what

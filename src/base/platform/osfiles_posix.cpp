@@ -1,7 +1,10 @@
-// The file layer on POSIX systems. Where it is Linux and not POSIX it says
-// so: /proc/self/exe for the program's own path, O_TMPFILE and
-// /proc/self/fd for a file that gets its name only when whole, renameat2,
-// O_PATH for a path followed one part at a time.
+// The file layer on POSIX systems: the building blocks the portable part
+// (osfiles.cpp) reads, appends, replaces and copies with, every one of them
+// on a folder reached without anybody else's links, and the calls that stay
+// with the system. Where it is Linux and not POSIX it says so:
+// /proc/self/exe for the program's own path, O_TMPFILE and /proc/self/fd for
+// a file that gets its name only when whole, renameat2, O_PATH for a path
+// followed one part at a time.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -72,6 +75,8 @@ FileStatus StatusOf(int err) {
     }
 }
 
+// A folder held open: the place a path is followed from, or what the folder
+// lock locks. Files to read and write are detail::File.
 class Fd {
 public:
     explicit Fd(int fd = -1) : fd_(fd) {}
@@ -87,11 +92,6 @@ public:
     }
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
-    // Closes now, so that a failure to close can be seen.
-    bool Close() {
-        const int fd = std::exchange(fd_, -1);
-        return ::close(fd) == 0;
-    }
 
 private:
     int fd_;
@@ -220,68 +220,39 @@ Fd OpenFolder(const FilePath& path, int flags) {
     return Fd(::openat(place->folder.get(), NameIn(*place), flags | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-// A regular file opened without blocking on a pipe or a device that stands
-// under its name: the open file and its size, or why not.
-struct RegularFile {
-    Fd fd;
-    off_t size = 0;
-    FileStatus status = FileStatus::Failed;
-};
-
-RegularFile OpenRegularFile(const Place& place, int access) {
-    RegularFile file{Fd(::openat(place.folder.get(), NameIn(place), access | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK))};
-    if (!file.fd.valid()) {
-        file.status = StatusOf(errno);
-        return file;
-    }
+// The regular file at the place, opened without blocking on a pipe or a
+// device that stands under its name; its size with it.
+FileStatus OpenRegular(const Place& place, int access, detail::File& file) {
+    const int fd = ::openat(place.folder.get(), NameIn(place), access | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return StatusOf(errno);
     struct stat st {};
-    if (::fstat(file.fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return file;
-    file.size = st.st_size;
-    file.status = FileStatus::Done;
-    return file;
-}
-
-RegularFile OpenRegularFile(const FilePath& path, int access) {
-    const std::optional<Place> place = Reach(path);
-    if (!place) return RegularFile{Fd(), 0, StatusOf(errno)};
-    return OpenRegularFile(*place, access);
-}
-
-// ---- Writing ---------------------------------------------------------------
-
-// Back to the old length after a failed write; if even that fails there is
-// nothing left to try.
-void CutBack(int fd, off_t size) {
-    if (::ftruncate(fd, size) != 0) return;
-}
-
-// Writes every byte from the offset on, in pieces of one block.
-FileStatus WriteAll(int fd, std::string_view bytes, off_t offset) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const std::size_t n = std::min(kReadBlock, bytes.size() - done);
-        const ssize_t w = ::pwrite(fd, bytes.data() + done, n, offset + static_cast<off_t>(done));
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return StatusOf(errno);
-        }
-        done += static_cast<std::size_t>(w);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return FileStatus::Failed;
     }
+    file = detail::File(fd, static_cast<std::uint64_t>(st.st_size));
     return FileStatus::Done;
 }
 
-FileStatus Sync(int fd) {
-    while (::fsync(fd) != 0)
-        if (errno != EINTR) return errno == EINVAL || errno == EROFS ? FileStatus::Done : StatusOf(errno);
-    return FileStatus::Done;
+int AccessFor(detail::File::Use use) {
+    switch (use) {
+        case detail::File::Use::Read: return O_RDONLY;
+        case detail::File::Use::Append: return O_WRONLY;
+        case detail::File::Use::Rewrite: return O_RDWR;
+    }
+    return O_RDONLY;
 }
 
-// Makes room for the file's new size before anything is overwritten, so
-// that a full disk shows before the old content is touched.
-FileStatus Reserve(int fd, off_t from, off_t length) {
-    const int r = ::posix_fallocate(fd, from, length);
-    if (r == 0 || r == EOPNOTSUPP || r == EINVAL) return FileStatus::Done;  // a file system that cannot reserve
-    return StatusOf(r);
+int FdOf(const detail::File& file) { return static_cast<int>(file.native()); }
+
+// One pread or pwrite, made again while it is interrupted.
+template <class Call>
+detail::File::Moved Moving(Call call) {
+    for (;;) {
+        const ssize_t n = call();
+        if (n >= 0) return {FileStatus::Done, static_cast<std::size_t>(n)};
+        if (errno != EINTR) return {StatusOf(errno), 0};
+    }
 }
 
 mode_t NewFileMode() {
@@ -290,47 +261,10 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
-// Every file a save or a copy writes before it takes the target's name is
-// ".name.new<pid>-<random>", so that what a killed process left can be told
-// from what a living one is still writing, and so that nobody can know the
-// name beforehand and put something in its way.
-std::string WorkNamePrefix(std::string_view target) { return "." + std::string(target) + ".new"; }
-
-std::string WorkName(std::string_view target) {
-    return WorkNamePrefix(target) + std::to_string(::getpid()) + "-" + detail::UnguessableTail();
-}
-
-// How often a fresh work name is tried when one is taken: with names nobody
-// can guess, a second try is already a rarity.
-constexpr int kWorkNameTries = 100;
-
-// Removes the work files of earlier saves of the target whose process is
-// gone (killed between naming its file and the rename). A process that
-// still runs, or one we may not ask about, keeps its file.
-void SweepLeftWorkFiles(const Place& place) {
-    const std::string prefix = WorkNamePrefix(place.name);
-    const int listing = ::openat(place.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0) return;
-    DIR* dir = ::fdopendir(listing);
-    if (!dir) {
-        ::close(listing);
-        return;
-    }
-    while (const dirent* e = ::readdir(dir)) {
-        const std::string name = e->d_name;
-        if (name.compare(0, prefix.size(), prefix) != 0) continue;
-        const std::size_t dash = name.find('-', prefix.size());
-        if (dash == std::string::npos || dash == prefix.size() || dash - prefix.size() > 9) continue;
-        const std::string digits = name.substr(prefix.size(), dash - prefix.size());
-        if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
-        const auto pid = static_cast<pid_t>(std::stol(digits));
-        if (pid <= 0 || pid == ::getpid()) continue;
-        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
-        struct stat st {};
-        if (::fstatat(place.folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-            ::unlinkat(place.folder.get(), name.c_str(), 0);
-    }
-    ::closedir(dir);
+// What a try at a work name came to, from the call's answer and errno.
+detail::Claim ClaimAnswer(bool made) {
+    if (made) return detail::Claim::Made;
+    return errno == EEXIST ? detail::Claim::Taken : detail::Claim::Refused;
 }
 
 // The answers of a file system that has no nameless files.
@@ -342,33 +276,31 @@ bool NoNamelessFiles(int err) {
 // the file system has nameless files (O_TMPFILE, Linux), else one under a
 // work name, which goes to temp (left empty for a nameless one). Invalid,
 // with errno set, when the folder takes neither.
-Fd NewFileFor(const Place& place, std::string& temp) {
+detail::File NewFileFor(const Place& place, FilePath& temp) {
     temp.clear();
-    Fd fd(::openat(place.folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    if (fd.valid() || !NoNamelessFiles(errno)) return fd;
-    for (int i = 0; i < kWorkNameTries; ++i) {
-        std::string name = WorkName(place.name);
-        fd = Fd(::openat(place.folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (fd.valid()) {
-            temp = std::move(name);
-            return fd;
-        }
-        if (errno != EEXIST) return fd;
-    }
-    return fd;
+    const int nameless = ::openat(place.folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (nameless >= 0 || !NoNamelessFiles(errno)) return detail::File(nameless);
+    int fd = -1;
+    detail::ClaimWorkName(FilePath(place.name), temp, [&](const FilePath& name) {
+        fd = ::openat(place.folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        return ClaimAnswer(fd >= 0);
+    });
+    return detail::File(fd);
+}
+
+// Gives a nameless file a name in the folder. linkat never replaces:
+// EEXIST when something stands there.
+bool LinkNameless(const detail::File& file, int folder, const char* name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(FdOf(file));
+    return ::linkat(AT_FDCWD, self.c_str(), folder, name, AT_SYMLINK_FOLLOW) == 0;
 }
 
 // Gives a nameless file a work name in its folder, for the moment of a
 // rename. False, with errno set, when no name could be had.
-bool NameWorkFile(const Fd& fd, const Place& place, std::string& temp) {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
-    for (int i = 0; i < kWorkNameTries; ++i) {
-        temp = WorkName(place.name);
-        if (::linkat(AT_FDCWD, self.c_str(), place.folder.get(), temp.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-        if (errno != EEXIST) break;
-    }
-    temp.clear();
-    return false;
+bool NameWorkFile(const detail::File& file, const Place& place, FilePath& temp) {
+    return detail::ClaimWorkName(FilePath(place.name), temp, [&](const FilePath& name) {
+        return ClaimAnswer(LinkNameless(file, place.folder.get(), name.c_str()));
+    });
 }
 
 // Puts the work file under the name only where nothing stands there yet.
@@ -377,7 +309,7 @@ bool NameWorkFile(const Fd& fd, const Place& place, std::string& temp) {
 // which never replaces either, and the work name is removed after it. Where
 // even links are refused, the name is first claimed empty (O_EXCL) and the
 // work file renamed over the claim, which is ours. EEXIST: someone was first.
-int PutUnderNewName(const Place& place, const std::string& temp) {
+int NoReplaceRename(const Place& place, const FilePath& temp) {
     const int dir = place.folder.get();
     const char* name = place.name.c_str();
     if (::renameat2(dir, temp.c_str(), dir, name, RENAME_NOREPLACE) == 0) return 0;
@@ -399,28 +331,165 @@ int PutUnderNewName(const Place& place, const std::string& temp) {
     return err;
 }
 
-FileStatus RewriteInPlace(const Place& place, std::string_view bytes) {
-    RegularFile file = OpenRegularFile(place, O_RDWR);
-    if (file.status != FileStatus::Done) return file.status;
-    Fd& fd = file.fd;
-    const off_t oldSize = file.size;
-    const auto newSize = static_cast<off_t>(bytes.size());
-    if (newSize > oldSize) {
-        if (const FileStatus s = Reserve(fd.get(), 0, newSize); s != FileStatus::Done) {
-            CutBack(fd.get(), oldSize);
-            return s;
-        }
-    }
-    if (const FileStatus s = WriteAll(fd.get(), bytes, 0); s != FileStatus::Done) {
-        if (newSize > oldSize) CutBack(fd.get(), oldSize);
-        return s;
-    }
-    if (newSize < oldSize && ::ftruncate(fd.get(), newSize) != 0) return StatusOf(errno);
-    if (const FileStatus s = Sync(fd.get()); s != FileStatus::Done) return s;
-    return fd.Close() ? FileStatus::Done : StatusOf(errno);
+}  // namespace
+
+// ---- The building blocks of osfiles.cpp ------------------------------------
+
+detail::File::~File() {
+    if (Valid()) ::close(FdOf(*this));
 }
 
-}  // namespace
+FileStatus detail::File::Open(const FilePath& path, Use use) {
+    const std::optional<Place> place = Reach(path);
+    if (!place) return StatusOf(errno);
+    return OpenRegular(*place, AccessFor(use), *this);
+}
+
+detail::File::Moved detail::File::ReadAt(char* to, std::size_t size, std::uint64_t offset) const {
+    return Moving([&] { return ::pread(FdOf(*this), to, size, static_cast<off_t>(offset)); });
+}
+
+detail::File::Moved detail::File::WriteAt(const char* from, std::size_t size, std::uint64_t offset) const {
+    return Moving([&] { return ::pwrite(FdOf(*this), from, size, static_cast<off_t>(offset)); });
+}
+
+FileStatus detail::File::Reserve(std::uint64_t from, std::uint64_t length) const {
+    const int r = ::posix_fallocate(FdOf(*this), static_cast<off_t>(from), static_cast<off_t>(length));
+    if (r == 0 || r == EOPNOTSUPP || r == EINVAL) return FileStatus::Done;  // a file system that cannot reserve
+    return StatusOf(r);
+}
+
+FileStatus detail::File::SetSize(std::uint64_t size) const {
+    return ::ftruncate(FdOf(*this), static_cast<off_t>(size)) == 0 ? FileStatus::Done : StatusOf(errno);
+}
+
+// A file system that cannot sync (EINVAL) or a read-only one has nothing
+// more to put on the disk.
+FileStatus detail::File::Sync() const {
+    while (::fsync(FdOf(*this)) != 0)
+        if (errno != EINTR) return errno == EINVAL || errno == EROFS ? FileStatus::Done : StatusOf(errno);
+    return FileStatus::Done;
+}
+
+FileStatus detail::File::Close() {
+    const int fd = static_cast<int>(std::exchange(native_, kNone));
+    return ::close(fd) == 0 ? FileStatus::Done : StatusOf(errno);
+}
+
+// The target as reached, every trusted link followed: its folder held open
+// and its name in it, so that every call below is made on what was checked.
+struct detail::Target::Impl {
+    Place place;
+    bool exists = false;
+    struct stat standing {};  // what stands under the name, when anything does
+    File work;
+    FilePath temp;  // the work file's name; empty while it has none
+};
+
+detail::Target::Target() : impl_(std::make_unique<Impl>()) {}
+
+detail::Target::~Target() { DiscardWorkFile(); }
+
+FileStatus detail::Target::Find(const FilePath& path) {
+    std::optional<Place> place = Reach(path);
+    if (!place) return StatusOf(errno);
+    if (place->name.empty()) return FileStatus::Failed;
+    Impl& t = *impl_;
+    t.place = std::move(*place);
+    t.exists = ::fstatat(t.place.folder.get(), t.place.name.c_str(), &t.standing, AT_SYMLINK_NOFOLLOW) == 0;
+    return FileStatus::Done;
+}
+
+bool detail::Target::Exists() const { return impl_->exists; }
+
+FileStatus detail::Target::Replaceable() const {
+    const Impl& t = *impl_;
+    if (!t.exists) return FileStatus::Done;
+    if (!S_ISREG(t.standing.st_mode)) return FileStatus::Failed;
+    if (::faccessat(t.place.folder.get(), t.place.name.c_str(), W_OK, 0) != 0) return StatusOf(errno);
+    return FileStatus::Done;
+}
+
+FileStatus detail::Target::OpenInPlace(File& file) const { return OpenRegular(impl_->place, O_RDWR, file); }
+
+// Linux: O_TMPFILE, so that a save or a copy cut short by a crash leaves
+// nothing behind; the new file keeps the old one's mode.
+detail::Step detail::Target::MakeWorkFile() {
+    Impl& t = *impl_;
+    t.work = NewFileFor(t.place, t.temp);
+    if (!t.work.Valid()) {
+        const int err = errno;
+        return {StatusOf(err), err == EACCES || err == EPERM};
+    }
+    (void)::fchmod(FdOf(t.work), t.exists ? (t.standing.st_mode & 07777) : NewFileMode());
+    return {FileStatus::Done};
+}
+
+const detail::File& detail::Target::Work() const { return impl_->work; }
+
+detail::Step detail::Target::ReplaceTarget() {
+    Impl& t = *impl_;
+    const int dir = t.place.folder.get();
+    // Only a whole file gets a name, and only for the moment of the rename.
+    if (t.temp.empty() && !NameWorkFile(t.work, t.place, t.temp)) return {StatusOf(errno)};
+    if (const FileStatus s = t.work.Close(); s != FileStatus::Done) return {s};
+    if (::renameat(dir, t.temp.c_str(), dir, t.place.name.c_str()) != 0) {
+        const int err = errno;
+        return {StatusOf(err), err == EPERM || err == EACCES};
+    }
+    t.temp.clear();
+    return {FileStatus::Done};
+}
+
+// /proc/self/fd gives a nameless copy its own name at once; a named one is
+// put there without replacing anything.
+FileStatus detail::Target::PutUnderNewName() {
+    Impl& t = *impl_;
+    if (t.temp.empty()) {
+        if (!LinkNameless(t.work, t.place.folder.get(), t.place.name.c_str())) return StatusOf(errno);
+        return t.work.Close();
+    }
+    if (const FileStatus s = t.work.Close(); s != FileStatus::Done) return s;
+    if (const int err = NoReplaceRename(t.place, t.temp); err != 0) return StatusOf(err);
+    t.temp.clear();
+    return FileStatus::Done;
+}
+
+void detail::Target::DiscardWorkFile() {
+    Impl& t = *impl_;
+    if (t.work.Valid()) (void)t.work.Close();
+    if (!t.temp.empty()) ::unlinkat(t.place.folder.get(), t.temp.c_str(), 0);
+    t.temp.clear();
+}
+
+FilePath detail::Target::Name() const { return FilePath(impl_->place.name); }
+
+void detail::Target::ForEachNameBeside(const std::function<void(const FilePath&)>& name) const {
+    const int listing = ::openat(impl_->place.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return;
+    DIR* dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return;
+    }
+    while (const dirent* e = ::readdir(dir)) name(FilePath(e->d_name));
+    ::closedir(dir);
+}
+
+void detail::Target::RemoveBeside(const FilePath& name) const {
+    const int dir = impl_->place.folder.get();
+    struct stat st {};
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+        ::unlinkat(dir, name.c_str(), 0);
+}
+
+std::uint32_t detail::CurrentProcess() { return static_cast<std::uint32_t>(::getpid()); }
+
+bool detail::ProcessGone(std::uint32_t process) {
+    return ::kill(static_cast<pid_t>(process), 0) != 0 && errno == ESRCH;
+}
+
+// ---- The calls that stay with the system -----------------------------------
 
 // Each folder of the path in turn, from the top, reached as every file is,
 // and made where it is missing.
@@ -444,159 +513,6 @@ FilePath ResolveLinks(const FilePath& path) {
     return place ? place->path : path;
 }
 
-FileStatus ReadFileBlocks(const FilePath& path, const std::function<void(std::string_view)>& block) {
-    RegularFile file = OpenRegularFile(path, O_RDONLY);
-    if (file.status != FileStatus::Done) return file.status;
-    const Fd& fd = file.fd;
-    if (static_cast<std::uint64_t>(file.size) > kMaxWholeFile) return FileStatus::Failed;
-    std::vector<char> buffer(kReadBlock);
-    std::uint64_t total = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return StatusOf(errno);
-        }
-        if (n == 0) return FileStatus::Done;
-        total += static_cast<std::uint64_t>(n);
-        if (total > kMaxWholeFile) return FileStatus::Failed;  // it grew while we read it
-        block(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
-    }
-}
-
-FileStatus StreamFileBlocks(const FilePath& path, const std::function<void(std::string_view)>& block) {
-    RegularFile file = OpenRegularFile(path, O_RDONLY);
-    if (file.status != FileStatus::Done) return file.status;
-    const Fd& fd = file.fd;
-    std::uint64_t left = static_cast<std::uint64_t>(file.size);
-    std::vector<char> buffer(kReadBlock);
-    while (left > 0) {
-        const auto asked = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
-        const ssize_t n = ::read(fd.get(), buffer.data(), asked);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return StatusOf(errno);
-        }
-        if (n == 0) break;  // cut short while we read it
-        left -= static_cast<std::uint64_t>(n);
-        block(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
-    }
-    return FileStatus::Done;
-}
-
-std::optional<char> LastByte(const FilePath& path) {
-    const RegularFile file = OpenRegularFile(path, O_RDONLY);
-    if (file.status != FileStatus::Done || file.size == 0) return std::nullopt;
-    char c = 0;
-    if (::pread(file.fd.get(), &c, 1, file.size - 1) != 1) return std::nullopt;
-    return c;
-}
-
-FileStatus ReplaceFileContent(const FilePath& path, std::string_view bytes) {
-    const std::optional<Place> place = Reach(path);
-    if (!place) return StatusOf(errno);
-    if (place->name.empty()) return FileStatus::Failed;
-    const int dir = place->folder.get();
-    const char* name = place->name.c_str();
-    struct stat target {};
-    const bool exists = ::fstatat(dir, name, &target, AT_SYMLINK_NOFOLLOW) == 0;
-    if (exists && !S_ISREG(target.st_mode)) return FileStatus::Failed;
-    // A file its owner made read-only is not ours to replace.
-    if (exists && ::faccessat(dir, name, W_OK, 0) != 0) return StatusOf(errno);
-
-    const mode_t mode = exists ? (target.st_mode & 07777) : NewFileMode();
-    // A nameless file first: a save cut short by a crash leaves nothing behind.
-    std::string temp;
-    Fd fd = NewFileFor(*place, temp);
-    if (!fd.valid()) {
-        // A folder we may not add to, with a file we may write: rewrite it in place.
-        if (exists && (errno == EACCES || errno == EPERM)) return RewriteInPlace(*place, bytes);
-        return StatusOf(errno);
-    }
-    auto fail = [&](FileStatus s) {
-        if (!temp.empty()) ::unlinkat(dir, temp.c_str(), 0);
-        return s;
-    };
-    (void)::fchmod(fd.get(), mode);
-    if (const FileStatus s = WriteAll(fd.get(), bytes, 0); s != FileStatus::Done) return fail(s);
-    if (const FileStatus s = Sync(fd.get()); s != FileStatus::Done) return fail(s);
-    // Only a whole file gets a name, and only for the moment of the rename.
-    if (temp.empty() && !NameWorkFile(fd, *place, temp)) return StatusOf(errno);
-    if (!fd.Close()) return fail(StatusOf(errno));
-    if (::renameat(dir, temp.c_str(), dir, name) != 0) {
-        const int renameError = errno;
-        fail(FileStatus::Failed);
-        // A folder that lets us add a file but not replace this one (a
-        // sticky folder shared with the file's owner): the file itself may
-        // still be ours to write.
-        if (exists && (renameError == EPERM || renameError == EACCES)) return RewriteInPlace(*place, bytes);
-        return StatusOf(renameError);
-    }
-    SweepLeftWorkFiles(*place);
-    return FileStatus::Done;
-}
-
-// Linux: O_TMPFILE and /proc/self/fd give the copy its name only when it is
-// whole; where the file system has no nameless files, a work file that is
-// put under the name without replacing anything.
-FileStatus CopyToNewFile(const FilePath& from, const FilePath& to) {
-    RegularFile source = OpenRegularFile(from, O_RDONLY);
-    if (source.status != FileStatus::Done) return source.status;
-    const Fd& in = source.fd;
-
-    const std::optional<Place> place = Reach(to);
-    if (!place) return StatusOf(errno);
-    if (place->name.empty()) return FileStatus::Failed;
-    std::string temp;
-    Fd out = NewFileFor(*place, temp);
-    if (!out.valid()) return StatusOf(errno);
-    const bool nameless = temp.empty();
-    auto fail = [&](FileStatus s) {
-        if (!nameless) ::unlinkat(place->folder.get(), temp.c_str(), 0);
-        return s;
-    };
-    (void)::fchmod(out.get(), NewFileMode());
-    std::vector<char> buffer(kReadBlock);
-    off_t at = 0;
-    for (;;) {
-        const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(StatusOf(errno));
-        }
-        if (n == 0) break;
-        const std::string_view block(buffer.data(), static_cast<std::size_t>(n));
-        if (const FileStatus s = WriteAll(out.get(), block, at); s != FileStatus::Done) return fail(s);
-        at += n;
-    }
-    if (const FileStatus s = Sync(out.get()); s != FileStatus::Done) return fail(s);
-    if (nameless) {
-        // linkat never replaces: EEXIST when something stands there.
-        const std::string self = "/proc/self/fd/" + std::to_string(out.get());
-        if (::linkat(AT_FDCWD, self.c_str(), place->folder.get(), place->name.c_str(), AT_SYMLINK_FOLLOW) != 0)
-            return StatusOf(errno);
-        return out.Close() ? FileStatus::Done : StatusOf(errno);
-    }
-    if (!out.Close()) return fail(StatusOf(errno));
-    if (const int err = PutUnderNewName(*place, temp); err != 0) return fail(StatusOf(err));
-    return FileStatus::Done;
-}
-
-FileStatus AppendToFile(const FilePath& path, std::string_view bytes) {
-    RegularFile file = OpenRegularFile(path, O_WRONLY);
-    if (file.status != FileStatus::Done) return file.status;
-    Fd& fd = file.fd;
-    const off_t oldSize = file.size;
-    FileStatus s = Reserve(fd.get(), oldSize, static_cast<off_t>(bytes.size()));
-    if (s == FileStatus::Done) s = WriteAll(fd.get(), bytes, oldSize);
-    if (s == FileStatus::Done) s = Sync(fd.get());
-    if (s != FileStatus::Done) {
-        CutBack(fd.get(), oldSize);
-        return s;
-    }
-    return fd.Close() ? FileStatus::Done : StatusOf(errno);
-}
-
 bool CreateEmptyFile(const FilePath& path) {
     const std::optional<Place> place = Reach(path);
     if (!place || place->name.empty()) return false;
@@ -613,15 +529,19 @@ bool CreateEmptyFile(const FilePath& path) {
 bool FolderTakesNewFiles(const FilePath& folder) {
     Place place{OpenFolder(detail::OrCurrent(folder), O_PATH), "kvadriks-probe", {}};
     if (!place.folder.valid()) return false;
-    std::string temp;
-    const Fd fd = NewFileFor(place, temp);
+    FilePath temp;
+    const detail::File file = NewFileFor(place, temp);
     if (!temp.empty()) ::unlinkat(place.folder.get(), temp.c_str(), 0);
-    return fd.valid();
+    return file.Valid();
 }
 
-bool FileWritable(const FilePath& path) { return OpenRegularFile(path, O_WRONLY).status == FileStatus::Done; }
+bool FileWritable(const FilePath& path) {
+    return detail::File().Open(path, detail::File::Use::Append) == FileStatus::Done;
+}
 
-bool FileReadable(const FilePath& path) { return OpenRegularFile(path, O_RDONLY).status == FileStatus::Done; }
+bool FileReadable(const FilePath& path) {
+    return detail::File().Open(path, detail::File::Use::Read) == FileStatus::Done;
+}
 
 // flock() on the folder itself: there is no lock file that a link, a folder
 // or a dead process could leave in the way.

@@ -1,8 +1,9 @@
-// The file layer on Windows: Win32 calls, each with an explicit sharing
-// mode, so that every error keeps its code.
+// The file layer on Windows: the building blocks the portable part
+// (osfiles.cpp) reads, appends, replaces and copies with, and the calls that
+// stay with the system. Win32 calls, each with an explicit sharing mode, so
+// that every error keeps its code.
 #include "platform/win32_p.h"
 
-#include <algorithm>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -63,47 +64,30 @@ FileStatus StatusOf(DWORD error) {
 
 FileStatus LastStatus() { return StatusOf(GetLastError()); }
 
-class Handle {
-public:
-    explicit Handle(HANDLE h) : h_(h) {}
-    Handle(Handle&& other) noexcept : h_(std::exchange(other.h_, INVALID_HANDLE_VALUE)) {}
-    ~Handle() {
-        if (valid()) CloseHandle(h_);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    HANDLE get() const { return h_; }
-    bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
-    // Closes now, so that a failure to close can be seen.
-    bool Close() { return CloseHandle(std::exchange(h_, INVALID_HANDLE_VALUE)) != 0; }
+HANDLE H(const detail::File& file) { return reinterpret_cast<HANDLE>(file.native()); }
 
-private:
-    HANDLE h_;
-};
+detail::File Owned(HANDLE h, std::uint64_t size = 0) {
+    return detail::File(reinterpret_cast<detail::File::Native>(h), size);
+}
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // An existing file on a disk; a folder, a device ("CON", "NUL", "nul.txt")
 // or a pipe under the name fails with access denied.
-Handle OpenFile(const FilePath& path, DWORD access, DWORD share) {
+detail::File OpenFile(const FilePath& path, DWORD access, DWORD share) {
     // A read-only file is not opened for writing, by whoever asks.
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if ((access & GENERIC_WRITE) && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
         SetLastError(ERROR_ACCESS_DENIED);
-        return Handle(INVALID_HANDLE_VALUE);
+        return detail::File();
     }
-    Handle h(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (h.valid() && GetFileType(h.get()) != FILE_TYPE_DISK) {
-        h.Close();
+    detail::File file =
+        Owned(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.Valid() && GetFileType(H(file)) != FILE_TYPE_DISK) {
+        (void)file.Close();
         SetLastError(ERROR_ACCESS_DENIED);
     }
-    return h;
-}
-
-std::optional<std::uint64_t> SizeOf(HANDLE h) {
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(h, &size)) return std::nullopt;
-    return static_cast<std::uint64_t>(size.QuadPart);
+    return file;
 }
 
 OVERLAPPED At(std::uint64_t offset) {
@@ -113,248 +97,243 @@ OVERLAPPED At(std::uint64_t offset) {
     return at;
 }
 
-// Sets the file's length; growing it makes the file system find room for
-// every new byte at once, so that a full disk shows before anything is
-// written.
-FileStatus SetSize(HANDLE h, std::uint64_t size) {
-    LARGE_INTEGER to{};
-    to.QuadPart = static_cast<LONGLONG>(size);
-    if (!SetFilePointerEx(h, to, nullptr, FILE_BEGIN) || !SetEndOfFile(h)) return LastStatus();
-    return FileStatus::Done;
-}
-
-// Back to the old length after a failed write; if even that fails there is
-// nothing left to try.
-void CutBack(HANDLE h, std::uint64_t size) { (void)SetSize(h, size); }
-
-// Writes every byte from the offset on, in pieces of one block.
-FileStatus WriteAll(HANDLE h, std::string_view bytes, std::uint64_t offset) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const auto n = static_cast<DWORD>(std::min(kReadBlock, bytes.size() - done));
-        OVERLAPPED at = At(offset + done);
-        DWORD written = 0;
-        if (!WriteFile(h, bytes.data() + done, n, &written, &at)) return LastStatus();
-        if (written == 0) return FileStatus::Failed;
-        done += written;
-    }
-    return FileStatus::Done;
-}
-
-FileStatus Sync(HANDLE h) { return FlushFileBuffers(h) ? FileStatus::Done : LastStatus(); }
-
-FileStatus Finish(Handle& h, FileStatus s) {
-    if (s == FileStatus::Done) s = Sync(h.get());
-    if (s == FileStatus::Done && !h.Close()) s = LastStatus();
-    return s;
-}
-
-FileStatus RewriteInPlace(const FilePath& path, std::string_view bytes) {
-    Handle h = OpenFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ);
-    if (!h.valid()) return LastStatus();
-    const std::optional<std::uint64_t> oldSize = SizeOf(h.get());
-    if (!oldSize) return LastStatus();
-    const std::uint64_t newSize = bytes.size();
-    if (newSize > *oldSize) {
-        if (const FileStatus s = SetSize(h.get(), newSize); s != FileStatus::Done) {
-            CutBack(h.get(), *oldSize);
-            return s;
-        }
-    }
-    if (const FileStatus s = WriteAll(h.get(), bytes, 0); s != FileStatus::Done) {
-        if (newSize > *oldSize) CutBack(h.get(), *oldSize);
-        return s;
-    }
-    return Finish(h, newSize < *oldSize ? SetSize(h.get(), newSize) : FileStatus::Done);
-}
-
-// ".name.new<process>-<random>" beside the file, made new; another name is
-// tried while one stands there.
-Handle NewFileBeside(const FilePath& folder, const FilePath& path, FilePath& temp, DWORD flags) {
-    for (int n = 0; n < 100; ++n) {
-        const std::string tail = detail::UnguessableTail();
-        temp = folder / (L"." + path.filename().wstring() + L".new" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                         std::wstring(tail.begin(), tail.end()));
-        Handle h(
+// A new file under a fresh work name in the folder, beside the target's
+// name; another name is tried while one stands there. Shared with nobody
+// while it is written.
+detail::File NewFileBeside(const FilePath& folder, const FilePath& name, FilePath& temp, DWORD flags) {
+    detail::File file;
+    FilePath tried;
+    detail::ClaimWorkName(name, tried, [&](const FilePath& work) {
+        temp = folder / work;
+        file = Owned(
             CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | flags, nullptr));
-        if (h.valid() || (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)) return h;
-    }
-    return Handle(INVALID_HANDLE_VALUE);
+        if (file.Valid()) return detail::Claim::Made;
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? detail::Claim::Taken
+                                                                           : detail::Claim::Refused;
+    });
+    if (!file.Valid()) temp.clear();
+    return file;
 }
 
 }  // namespace
 
-FileStatus ReadFileBlocks(const FilePath& path, const std::function<void(std::string_view)>& block) {
-    // Shared with everybody, a save renaming over the file included.
-    Handle h = OpenFile(path, GENERIC_READ, kShareAll);
-    if (!h.valid()) return LastStatus();
-    const std::optional<std::uint64_t> size = SizeOf(h.get());
-    if (!size || *size > kMaxWholeFile) return FileStatus::Failed;
-    std::vector<char> buffer(kReadBlock);
-    std::uint64_t total = 0;
-    for (;;) {
-        DWORD n = 0;
-        if (!ReadFile(h.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr)) return LastStatus();
-        if (n == 0) return FileStatus::Done;
-        total += n;
-        if (total > kMaxWholeFile) return FileStatus::Failed;  // it grew while we read it
-        block(std::string_view(buffer.data(), n));
-    }
+// ---- The building blocks of osfiles.cpp ------------------------------------
+
+detail::File::~File() {
+    if (Valid()) CloseHandle(H(*this));
 }
 
-FileStatus StreamFileBlocks(const FilePath& path, const std::function<void(std::string_view)>& block) {
-    Handle h = OpenFile(path, GENERIC_READ, kShareAll);
-    if (!h.valid()) return LastStatus();
-    const std::optional<std::uint64_t> size = SizeOf(h.get());
-    if (!size) return FileStatus::Failed;
-    std::uint64_t left = *size;
-    std::vector<char> buffer(kReadBlock);
-    while (left > 0) {
-        DWORD n = 0;
-        const auto asked = static_cast<DWORD>(std::min<std::uint64_t>(left, buffer.size()));
-        if (!ReadFile(h.get(), buffer.data(), asked, &n, nullptr)) return LastStatus();
-        if (n == 0) break;  // cut short while we read it
-        left -= n;
-        block(std::string_view(buffer.data(), n));
-    }
+FileStatus detail::File::Open(const FilePath& path, Use use) {
+    // In the order of Use: reading, appending, rewriting in place.
+    static constexpr struct {
+        DWORD access, share;
+    } kUses[] = {
+        {GENERIC_READ, kShareAll},
+        {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE},
+        {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ},
+    };
+    const auto& how = kUses[static_cast<int>(use)];
+    File file = OpenFile(path, how.access, how.share);
+    if (!file.Valid()) return LastStatus();
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(H(file), &size)) return FileStatus::Failed;
+    file.size_ = static_cast<std::uint64_t>(size.QuadPart);
+    *this = std::move(file);
     return FileStatus::Done;
 }
 
-std::optional<char> LastByte(const FilePath& path) {
-    Handle h = OpenFile(path, GENERIC_READ, kShareAll);
-    if (!h.valid()) return std::nullopt;
-    const std::optional<std::uint64_t> size = SizeOf(h.get());
-    if (!size || *size == 0) return std::nullopt;
-    OVERLAPPED at = At(*size - 1);
-    char c = 0;
+// A read at the end of the file answers ERROR_HANDLE_EOF where an offset is
+// given: no bytes, as at the end of any read.
+detail::File::Moved detail::File::ReadAt(char* to, std::size_t size, std::uint64_t offset) const {
+    OVERLAPPED at = At(offset);
     DWORD n = 0;
-    if (!ReadFile(h.get(), &c, 1, &n, &at) || n != 1) return std::nullopt;
-    return c;
+    if (!ReadFile(H(*this), to, static_cast<DWORD>(size), &n, &at))
+        return {GetLastError() == ERROR_HANDLE_EOF ? FileStatus::Done : LastStatus(), 0};
+    return {FileStatus::Done, n};
 }
 
-FileStatus ReplaceFileContent(const FilePath& path, std::string_view bytes) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if (exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))) return FileStatus::Failed;
-    // A file its owner made read-only is not ours to replace.
-    if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) return FileStatus::Failed;
+detail::File::Moved detail::File::WriteAt(const char* from, std::size_t size, std::uint64_t offset) const {
+    OVERLAPPED at = At(offset);
+    DWORD written = 0;
+    if (!WriteFile(H(*this), from, static_cast<DWORD>(size), &written, &at)) return {LastStatus(), 0};
+    return {FileStatus::Done, written};
+}
 
-    FilePath temp;
-    Handle h = NewFileBeside(FolderOf(path), path, temp, 0);
-    if (!h.valid()) {
+// Growing a file makes the file system find room for every new byte at
+// once, so that a full disk shows before anything is written.
+FileStatus detail::File::Reserve(std::uint64_t from, std::uint64_t length) const { return SetSize(from + length); }
+
+FileStatus detail::File::SetSize(std::uint64_t size) const {
+    LARGE_INTEGER to{};
+    to.QuadPart = static_cast<LONGLONG>(size);
+    if (!SetFilePointerEx(H(*this), to, nullptr, FILE_BEGIN) || !SetEndOfFile(H(*this))) return LastStatus();
+    return FileStatus::Done;
+}
+
+FileStatus detail::File::Sync() const { return FlushFileBuffers(H(*this)) ? FileStatus::Done : LastStatus(); }
+
+FileStatus detail::File::Close() {
+    const auto h = reinterpret_cast<HANDLE>(std::exchange(native_, kNone));
+    return CloseHandle(h) ? FileStatus::Done : LastStatus();
+}
+
+struct detail::Target::Impl {
+    FilePath path;
+    FilePath folder;
+    DWORD attributes = INVALID_FILE_ATTRIBUTES;  // of what stands under the name
+    File work;
+    FilePath temp;  // the work file's path; empty while there is none
+};
+
+detail::Target::Target() : impl_(std::make_unique<Impl>()) {}
+
+detail::Target::~Target() { DiscardWorkFile(); }
+
+FileStatus detail::Target::Find(const FilePath& path) {
+    Impl& t = *impl_;
+    t.path = path;
+    t.folder = FolderOf(path);
+    t.attributes = GetFileAttributesW(path.c_str());
+    return FileStatus::Done;
+}
+
+bool detail::Target::Exists() const { return impl_->attributes != INVALID_FILE_ATTRIBUTES; }
+
+// A folder, a device, or a file its owner made read-only is not ours to
+// replace.
+FileStatus detail::Target::Replaceable() const {
+    if (!Exists()) return FileStatus::Done;
+    const DWORD attributes = impl_->attributes;
+    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY))
+        return FileStatus::Failed;
+    return FileStatus::Done;
+}
+
+FileStatus detail::Target::OpenInPlace(File& file) const { return file.Open(impl_->path, File::Use::Rewrite); }
+
+// A new hidden-named file beside the target; access denied: the folder
+// takes no new file.
+detail::Step detail::Target::MakeWorkFile() {
+    Impl& t = *impl_;
+    t.work = NewFileBeside(t.folder, t.path.filename(), t.temp, 0);
+    if (!t.work.Valid()) {
         const DWORD error = GetLastError();
-        // A folder we may not add to, with a file we may write: rewrite it in place.
-        if (exists && error == ERROR_ACCESS_DENIED) return RewriteInPlace(path, bytes);
-        return StatusOf(error);
+        return {StatusOf(error), error == ERROR_ACCESS_DENIED};
     }
-    auto fail = [&](FileStatus s) {
-        if (h.valid()) h.Close();
-        DeleteFileW(temp.c_str());
-        return s;
-    };
-    if (const FileStatus s = WriteAll(h.get(), bytes, 0); s != FileStatus::Done) return fail(s);
-    if (const FileStatus s = Sync(h.get()); s != FileStatus::Done) return fail(s);
-    if (!h.Close()) return fail(LastStatus());
+    return {FileStatus::Done};
+}
+
+const detail::File& detail::Target::Work() const { return impl_->work; }
+
+detail::Step detail::Target::ReplaceTarget() {
+    Impl& t = *impl_;
+    if (const FileStatus s = t.work.Close(); s != FileStatus::Done) return {s};
     // The new file keeps the old one's attributes (hidden, say).
-    if (exists) SetFileAttributesW(temp.c_str(), attributes);
-    if (!MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (Exists()) SetFileAttributesW(t.temp.c_str(), t.attributes);
+    if (!MoveFileExW(t.temp.c_str(), t.path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = GetLastError();
-        DeleteFileW(temp.c_str());
         // Windows refuses to replace a file while anybody has it open, even a
         // reader that shares everything, and calls it "access denied". The
         // folder took our new file and the file is not read-only, so it is
         // in use for a moment, not forbidden.
-        return error == ERROR_ACCESS_DENIED && exists ? FileStatus::Busy : StatusOf(error);
+        return {error == ERROR_ACCESS_DENIED && Exists() ? FileStatus::Busy : StatusOf(error)};
     }
-    return FileStatus::Done;
+    t.temp.clear();
+    return {FileStatus::Done};
 }
 
-FileStatus AppendToFile(const FilePath& path, std::string_view bytes) {
-    Handle h = OpenFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE);
-    if (!h.valid()) return LastStatus();
-    const std::optional<std::uint64_t> oldSize = SizeOf(h.get());
-    if (!oldSize) return LastStatus();
-    FileStatus s = SetSize(h.get(), *oldSize + bytes.size());
-    if (s == FileStatus::Done) s = WriteAll(h.get(), bytes, *oldSize);
-    if (s == FileStatus::Done) s = Sync(h.get());
-    if (s != FileStatus::Done) {
-        CutBack(h.get(), *oldSize);
-        return s;
-    }
-    return h.Close() ? FileStatus::Done : LastStatus();
-}
-
-FileStatus CopyToNewFile(const FilePath& from, const FilePath& to) {
-    Handle in = OpenFile(from, GENERIC_READ, kShareAll);
-    if (!in.valid()) return LastStatus();
-    FilePath temp;
-    Handle out = NewFileBeside(FolderOf(to), to, temp, 0);
-    if (!out.valid()) return LastStatus();
-    auto fail = [&](FileStatus s) {
-        if (out.valid()) out.Close();
-        DeleteFileW(temp.c_str());
-        return s;
-    };
-    std::vector<char> buffer(kReadBlock);
-    std::uint64_t at = 0;
-    for (;;) {
-        DWORD n = 0;
-        if (!ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr))
-            return fail(LastStatus());
-        if (n == 0) break;
-        if (const FileStatus s = WriteAll(out.get(), std::string_view(buffer.data(), n), at); s != FileStatus::Done)
-            return fail(s);
-        at += n;
-    }
-    if (const FileStatus s = Sync(out.get()); s != FileStatus::Done) return fail(s);
-    if (!out.Close()) return fail(LastStatus());
+FileStatus detail::Target::PutUnderNewName() {
+    Impl& t = *impl_;
+    if (const FileStatus s = t.work.Close(); s != FileStatus::Done) return s;
     // Without MOVEFILE_REPLACE_EXISTING: whatever stands under the name stays.
-    if (!MoveFileExW(temp.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExW(t.temp.c_str(), t.path.c_str(), MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = GetLastError();
-        DeleteFileW(temp.c_str());
         return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? FileStatus::Failed : StatusOf(error);
     }
+    t.temp.clear();
     return FileStatus::Done;
 }
 
+// Closed first: a file still open with no sharing cannot be removed.
+void detail::Target::DiscardWorkFile() {
+    Impl& t = *impl_;
+    if (t.work.Valid()) (void)t.work.Close();
+    if (!t.temp.empty()) DeleteFileW(t.temp.c_str());
+    t.temp.clear();
+}
+
+FilePath detail::Target::Name() const { return impl_->path.filename(); }
+
+void detail::Target::ForEachNameBeside(const std::function<void(const FilePath&)>& name) const {
+    std::error_code ec;
+    for (fs::directory_iterator it(impl_->folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        name(it->path().filename());
+}
+
+// A work file's own kind only: no folder, no link, no device.
+void detail::Target::RemoveBeside(const FilePath& name) const {
+    const FilePath left = impl_->folder / name;
+    const DWORD attributes = GetFileAttributesW(left.c_str());
+    constexpr DWORD kNoFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & kNoFile)) DeleteFileW(left.c_str());
+}
+
+std::uint32_t detail::CurrentProcess() { return GetCurrentProcessId(); }
+
+// No such process is ERROR_INVALID_PARAMETER; one that is asked for and has
+// ended still has its exit code.
+bool detail::ProcessGone(std::uint32_t process) {
+    const HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
+    if (!h) return GetLastError() == ERROR_INVALID_PARAMETER;
+    DWORD code = 0;
+    const bool ended = GetExitCodeProcess(h, &code) && code != STILL_ACTIVE;
+    CloseHandle(h);
+    return ended;
+}
+
+// ---- The calls that stay with the system -----------------------------------
+
 bool CreateEmptyFile(const FilePath& path) {
-    Handle h(CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    return h.valid();
+    const detail::File file =
+        Owned(CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file.Valid();
 }
 
 bool FolderTakesNewFiles(const FilePath& folder) {
     FilePath probe;
-    Handle h = NewFileBeside(detail::OrCurrent(folder), FilePath(L"kvadriks-probe"), probe, FILE_FLAG_DELETE_ON_CLOSE);
-    return h.valid();
+    const detail::File file =
+        NewFileBeside(detail::OrCurrent(folder), FilePath(L"kvadriks-probe"), probe, FILE_FLAG_DELETE_ON_CLOSE);
+    return file.Valid();
 }
 
 bool FileWritable(const FilePath& path) {
-    Handle h = OpenFile(path, GENERIC_WRITE, kShareAll);
+    const detail::File file = OpenFile(path, GENERIC_WRITE, kShareAll);
     // Another program holding it now does not make it ours any less.
-    return h.valid() || GetLastError() == ERROR_SHARING_VIOLATION;
+    return file.Valid() || GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
 bool FileReadable(const FilePath& path) {
-    Handle h = OpenFile(path, GENERIC_READ, kShareAll);
-    return h.valid() || GetLastError() == ERROR_SHARING_VIOLATION;
+    const detail::File file = OpenFile(path, GENERIC_READ, kShareAll);
+    return file.Valid() || GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
 struct FolderLock::Impl {
     explicit Impl(const FilePath& folder)
-        : file(CreateFileW((detail::OrCurrent(folder) / L".kvadriks.lock").c_str(), GENERIC_READ | GENERIC_WRITE,
-                           kShareAll, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED,
-                           nullptr)) {}
+        : file(Owned(CreateFileW((detail::OrCurrent(folder) / L".kvadriks.lock").c_str(), GENERIC_READ | GENERIC_WRITE,
+                                 kShareAll, nullptr, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED, nullptr))) {}
     ~Impl() {
         OVERLAPPED at{};
-        if (held) UnlockFileEx(file.get(), 0, 1, 0, &at);
+        if (held) UnlockFileEx(H(file), 0, 1, 0, &at);
     }
     bool TryLock() {
         OVERLAPPED at{};
-        return LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
+        return LockFileEx(H(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
     }
     bool Contended() const { return GetLastError() == ERROR_LOCK_VIOLATION; }
-    bool Usable() const { return file.valid() && GetFileType(file.get()) == FILE_TYPE_DISK; }
-    Handle file;
+    bool Usable() const { return file.Valid() && GetFileType(H(file)) == FILE_TYPE_DISK; }
+    detail::File file;
     bool held = false;
 };
 
