@@ -1,8 +1,8 @@
 // The field on Qt's Wayland platform. A compositor redraws once a refresh,
 // so a commit reaches the screen up to a frame after it was sent.
-//   - With presentation feedback (wp_presentation: GNOME, KDE, sway,
-//     weston): the compositor tells the refresh that first showed each
-//     picture (`presented`), or that it never showed it.
+//   - With presentation feedback (wp_presentation: GNOME, sway, weston;
+//     not KDE's KWin 5.27): the compositor tells the refresh that first
+//     showed each picture (`presented`), or that it never showed it.
 //   - Without it: the connection is flushed and the moment is taken when the
 //     commit is sent (`sent`).
 #pragma once
