@@ -44,21 +44,13 @@ start_mutter "$work" 1280x1024
 keep() { [ -z "$shots" ] || convert "$work/$1" "$shots/mutter-${1%.*}.png"; }
 # The rectangle (W H X Y) where a picture differs from the bare desktop.
 # Differences within mutter's redrawing of its desktop (alike) are none.
+# Usage: changed PICTURE [DESKTOP, the whole monitor's unless given]
 changed() {
-  convert "$work/desktop.png" "$1" -compose difference -composite -threshold 3% -trim \
+  convert "${2:-$work/desktop.png}" "$1" -compose difference -composite -threshold 3% -trim \
     -format '%w %h %X %Y' info: 2>/dev/null | tr -d '+'
 }
 pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }
-# Whether two colours (RRGGBB) differ by more than a step of mutter's
-# redrawing in any channel.
-far() {
-  local i a b
-  for i in 0 2 4; do
-    a=$((16#${1:i:2})) b=$((16#${2:i:2}))
-    [ $((a > b ? a - b : b - a)) -gt 8 ] && return 0
-  done
-  return 1
-}
+
 # The program's requests (the toplevels it made) and the events it read.
 requests() { grep -E '^\[ *[0-9]+\.[0-9]+\]  -> ' "$work/stderr.log" || true; }
 history() { iconv -f cp1251 -t utf-8 "$work/История.txt"; }
@@ -168,8 +160,15 @@ key Return
 settled "$work/08b-closed.png" || fail "the screen did not settle after the help window"
 
 step "closing fade"
+# Only the title's place and a margin are recorded: mutter's own animations
+# scale a window that comes or goes, beyond its rectangle.
+cx=$((tx > 20 ? tx - 20 : 0)) cy=$((ty > 20 ? ty - 20 : 0))
+cw=$((tx - cx + 420)) ch=$((ty - cy + 320))
+[ $((cx + cw)) -le 1280 ] || cw=$((1280 - cx))
+[ $((cy + ch)) -le 1024 ] || ch=$((1024 - cy))
+convert "$work/desktop.png" -crop "${cw}x$ch+$cx+$cy" +repage "$work/fade-desktop.png"
+start_recording "$work" fade "${cw}x$ch+$cx+$cy"
 # mutter's own keybinding: Alt+F4 closes the focused window, the game's.
-start_recording "$work" fade
 key alt+F4
 for _ in $(seq 600); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
 kill -0 "$app" 2>/dev/null && fail "the program did not end within 30 s of Alt+F4"
@@ -179,23 +178,33 @@ app=
 [ "$status" = 0 ] || fail "the program ended with status $status"
 sleep 0.5  # mutter's last pictures of the closing windows
 stop_recording
-# The title's pixel at one place, picture after picture, while the title
-# stands whole where it stood (mutter's own animations scale a window that
-# comes or goes): from the picture to the desktop through values between.
-opaque=$(pixel "$work/01-title.png" $((tx + 200)) $((ty + 250)))
-desk=$(pixel "$work/desktop.png" $((tx + 200)) $((ty + 250)))
-between=0 pictures=0
-for f in "$work"/fade-*.png; do
+# The title's brightness (its rectangle's mean grey), picture after
+# picture, from the first picture in which it stands whole where it stood
+# (mutter fades and scales a window in as it comes, the title as the game
+# window goes): from the picture's to the desktop's through values between.
+# The blinking "Программа закрывается..." moves it by well under a step.
+mean() { convert "$1" -crop "400x300+$2+$3" -colorspace gray -format '%[fx:mean*255]' info:; }
+opaque=$(mean "$work/01-title.png" "$tx" "$ty")
+desk=$(mean "$work/desktop.png" "$tx" "$ty")
+between=0 pictures=0 whole= last=
+for f in "$work"/fade-[0-9]*.png; do
   pictures=$((pictures + 1))
-  [ "$(changed "$f")" = "400 300 $tx $ty" ] || continue
-  p=$(pixel "$f" $((tx + 200)) $((ty + 250)))
-  if far "$p" "$opaque" && far "$p" "$desk"; then
+  if [ -z "$whole" ]; then
+    [ "$(changed "$f" "$work/fade-desktop.png")" = "400 300 $((tx - cx)) $((ty - cy))" ] || continue
+    whole=$f
+  fi
+  last=$(mean "$f" $((tx - cx)) $((ty - cy)))
+  if awk -v m="$last" -v a="$opaque" -v b="$desk" 'BEGIN {
+       lo = a < b ? a : b; hi = a < b ? b : a; exit !(m > lo + 2 && m < hi - 2) }'; then
     between=$((between + 1))
     [ "$between" = 5 ] && { cp "$f" "$work/09-fade.png"; keep 09-fade.png; }
   fi
 done
-echo "fade: $between of $pictures pictures show the title between opaque and gone"
+echo "fade: $between of $pictures pictures show the title between opaque ($opaque) and gone ($desk)"
+[ -n "$whole" ] || fail "the title never stood whole where it stood at the end: no fade to see"
 [ "$between" -ge 5 ] || fail "the title did not fade: $between pictures between opaque and gone"
+awk -v m="$last" -v b="$desk" 'BEGIN { exit !(m - b < 1 && b - m < 1) }' \
+  || fail "the title's place does not end as the desktop ($last against $desk)"
 
 step "every dialog belongs to the window it was opened from"
 # Each toplevel by the program's requests: a dialog names its parent before

@@ -48,6 +48,7 @@ bus_name() {
 # Usage: start_mutter FOLDER SIZE
 start_mutter() {
   local folder=$1 size=$2
+  mutter_size=$size
   mkdir -m 0700 "$folder/runtime" "$folder/home"
   export XDG_RUNTIME_DIR=$folder/runtime WAYLAND_DISPLAY=kvadriks-mutter
   unset DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR
@@ -134,16 +135,33 @@ shoot() {
 }
 
 # Every picture the cast sends, as numbered PNGs FOLDER/PREFIX-NNNN.png, until
-# stop_recording: mutter sends one whenever the monitor's picture changes.
+# stop_recording: mutter sends one whenever the monitor's picture changes,
+# and drops those a slow recorder is not ready for. Given a rectangle, only
+# that part is kept, as raw pixels while recording (nothing to encode, so
+# that a busy machine still keeps up with a fade) and made PNGs at the stop.
 # Sets recorder (its process).
-# Usage: start_recording FOLDER PREFIX
+# Usage: start_recording FOLDER PREFIX [WIDTHxHEIGHT+X+Y]
 start_recording() {
-  gst-launch-1.0 -q -e pipewiresrc path="$node" ! videoconvert ! video/x-raw,format=RGB ! pngenc compression-level=1 \
-    ! multifilesink location="$1/$2-%04d.png" >"$1/$2.log" 2>&1 &
+  local folder=$1 prefix=$2 crop=${3:-} w h x y
+  recording=("$folder" "$prefix" "$crop")
+  if [ -z "$crop" ]; then
+    gst-launch-1.0 -q -e pipewiresrc path="$node" ! videoconvert ! video/x-raw,format=RGB ! pngenc compression-level=1 \
+      ! multifilesink location="$folder/$prefix-%04d.png" >"$folder/$prefix.log" 2>&1 &
+  else
+    IFS='x+' read -r w h x y <<<"$crop"
+    # Four bytes a pixel: rows of raw video are padded to four bytes.
+    gst-launch-1.0 -q -e pipewiresrc path="$node" \
+      ! videocrop left="$x" top="$y" right=$((${mutter_size%x*} - x - w)) bottom=$((${mutter_size#*x} - y - h)) \
+      ! videoconvert ! video/x-raw,format=RGBx ! multifilesink location="$folder/$prefix-%04d.raw" \
+      >"$folder/$prefix.log" 2>&1 &
+  fi
   recorder=$!
   # Running once its first picture is written.
-  for _ in $(seq 200); do [ -s "$1/$2-0000.png" ] && return 0; sleep 0.05; done
-  echo "FAIL: the screen cast records nothing: $(cat "$1/$2.log")" >&2
+  for _ in $(seq 200); do
+    [ -s "$folder/$prefix-0000.png" ] || [ -s "$folder/$prefix-0000.raw" ] && return 0
+    sleep 0.05
+  done
+  echo "FAIL: the screen cast records nothing: $(cat "$folder/$prefix.log")" >&2
   exit 1
 }
 stop_recording() {
@@ -153,6 +171,15 @@ stop_recording() {
   kill "$recorder" 2>/dev/null || true
   wait "$recorder" 2>/dev/null || true
   recorder=
+  local folder=${recording[0]} prefix=${recording[1]} crop=${recording[2]} f w h
+  [ -n "$crop" ] || return 0
+  IFS='x+' read -r w h _ _ <<<"$crop"
+  for f in "$folder/$prefix"-*.raw; do
+    [ -e "$f" ] || continue
+    # The last may have been cut short by the stop.
+    [ "$(stat -c %s "$f")" = $((w * h * 4)) ] && convert -size "${w}x$h" -depth 8 "rgba:$f" -alpha off "${f%.raw}.png"
+    rm -f "$f"
+  done
 }
 
 # mutter draws its desktop's gradient anew where a window was, a step of
