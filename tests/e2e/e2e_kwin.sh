@@ -94,8 +94,10 @@ app=$!
 "$kwin_dir/kwin_shot.py" --burst "$work/t" 7000 >"$work/title-shots" || fail "no screenshots of the title"
 kill -0 "$app" 2>/dev/null || fail "the program ended at start"
 title_box=
+shown=
 while read -r before after i; do
-  box=$(changed "$work/t$i.ppm")
+  # A shot like the one before names that one's file.
+  [ "$i" = "$shown" ] || { box=$(changed "$work/t$i.ppm"); shown=$i; }
   echo "$before $after $box" >>"$work/title-boxes"
   read -r w h _ _ <<<"$box"
   if [ -z "$title_box" ] && [ "${w:-0}" = 400 ] && [ "${h:-0}" = 300 ]; then
@@ -278,7 +280,10 @@ m=$(wc -l <"$work/fade-shots")
 # (kwin.sh), so what fades is the program's own.
 opaque=$(pixel "$work/01-title.ppm" $((tx + 200)) $((ty + 250)))
 between=0
+shown=
 while read -r _ _ i; do
+  [ "$i" != "$shown" ] || continue  # the same picture as the shot before
+  shown=$i
   box=$(changed "$work/f$i.ppm")
   [ -n "$box" ] && [ "${box%% *}" -gt 1 ] || continue
   read -r w h x y <<<"$box"
@@ -290,7 +295,7 @@ while read -r _ _ i; do
     [ "$between" = 3 ] && { cp "$work/f$i.ppm" "$work/09-fade.ppm"; keep 09-fade; }
   fi
 done <"$work/fade-shots"
-echo "fade: $between of $m shots show the title between opaque and gone"
+echo "fade: $between of $m shots show the title between opaque and gone, each another picture"
 [ "$between" -ge 3 ] || fail "the title did not fade: $between shots between opaque and gone"
 
 step "nothing else on stderr"

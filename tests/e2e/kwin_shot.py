@@ -12,7 +12,9 @@
 #       shots as fast as they come for MS milliseconds, or until process PID
 #       has ended: PREFIX0.ppm, PREFIX1.ppm, ...; for each one line on
 #       standard output: BEFORE AFTER N, the wall clock's milliseconds
-#       (date +%s%3N) just before it was asked and just after it came
+#       (date +%s%3N) just before it was asked and just after it came, and
+#       the number of its file. A shot the same as the one before it is not
+#       written again: its line names the earlier file.
 # Needs the session bus KWin is on (DBUS_SESSION_BUS_ADDRESS).
 import os
 import sys
@@ -118,13 +120,16 @@ def main(argv):
         area = tuple(int(v) for v in rest) if rest else None
         end = time.monotonic() + ms / 1000.0
         n = 0
+        last = None
         while time.monotonic() < end and (pid is None or alive(pid)):
             before = now_ms()
             picture = shooter.shoot(area)
             after = now_ms()
-            write_ppm("%s%d.ppm" % (prefix, n), picture)
-            print(before, after, n, flush=True)
-            n += 1
+            if picture != last:
+                n += 1
+                write_ppm("%s%d.ppm" % (prefix, n - 1), picture)
+                last = picture
+            print(before, after, n - 1, flush=True)
         return 0
     if len(argv) not in (1, 5):
         print(__doc__ or "usage: kwin_shot.py FILE [X Y W H]", file=sys.stderr)
