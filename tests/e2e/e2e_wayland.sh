@@ -143,7 +143,7 @@ shoot "$work/06-settings.ppm"; keep 06-settings
 key Tab Return  # "Отмена"
 settled_as 06b-closed || fail "the screen did not settle after the settings dialog"
 key F1
-for _ in $(seq 100); do requests | grep -q 'set_title("Справка по программе \\"Квадрикс\\"")' && break; sleep 0.05; done
+for _ in $(seq 100); do requests | grep -qF 'set_title("Справка по программе "Квадрикс"")' && break; sleep 0.05; done
 sleep 0.5
 shoot "$work/07-help.ppm"; keep 07-help
 key Return
