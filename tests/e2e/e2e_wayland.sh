@@ -25,6 +25,7 @@ cleanup() {
 trap cleanup EXIT
 source "$(dirname "$0")/display.sh"
 source "$(dirname "$0")/weston.sh"
+source "$(dirname "$0")/wayland_requests.sh"
 start_display 1280x1024 "$work"
 
 step "weston"
@@ -41,7 +42,6 @@ changed() {
 }
 pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }
 # The toplevels the program made, from its own requests: id, size, title.
-requests() { grep -E '^\[ *[0-9]+\.[0-9]+\]  -> ' "$work/stderr.log" || true; }
 history() { iconv -f cp1251 -t utf-8 "$work/История.txt"; }
 key() { xdotool key --delay 60 "$@"; }
 # The shared settled(), keeping the last shot as NAME.ppm among the kept ones.
@@ -156,37 +156,7 @@ xdotool keydown shift; sleep 0.05; xdotool key Escape; sleep 0.05; xdotool keyup
 settled_as 08b-closed || fail "the screen did not settle after the card"
 
 step "every dialog belongs to the window it was opened from"
-# Each toplevel by the program's requests: a dialog names its parent before
-# its title, and ids come back after a destroy, so both are read in order.
-parents=$(requests | awk '
-  match($0, /xdg_surface@[0-9]+\.get_toplevel\(new id xdg_toplevel@[0-9]+\)/) {
-    split(substr($0, RSTART, RLENGTH), a, "@"); id = a[3] + 0; gen[id]++; next }
-  match($0, /xdg_toplevel@[0-9]+\.set_max_size\([0-9]+, [0-9]+\)/) {
-    s = substr($0, RSTART, RLENGTH); split(s, a, /[@.(]/); id = a[2] + 0
-    sub(/.*set_max_size\(/, "", s); sub(/\)/, "", s); size[id "#" gen[id]] = s; next }
-  match($0, /xdg_toplevel@[0-9]+\.set_parent\(xdg_toplevel@[0-9]+\)/) {
-    s = substr($0, RSTART, RLENGTH); split(s, a, /[@.(]/); id = a[2] + 0
-    sub(/.*\(xdg_toplevel@/, "", s); p = s + 0; parent[id "#" gen[id]] = p "#" gen[p]; next }
-  match($0, /xdg_toplevel@[0-9]+\.set_title\(".*"\)/) {
-    s = substr($0, RSTART, RLENGTH); split(s, a, /[@.(]/); id = a[2] + 0
-    sub(/^[^"]*"/, "", s); sub(/"\)$/, "", s); title[id "#" gen[id]] = s; next }
-  END {
-    for (k in title) {
-      p = (k in parent) ? parent[k] : ""
-      name = (p == "") ? "none" : title[p] " " size[p]
-      print title[k] " -> " name
-    }
-  }')
-echo "$parents"
-game_size=$(echo "$parents" | awk -F' -> ' '$1 == "Ввод имени" {print $2; exit}')
-[[ "$game_size" = "Квадрикс "* ]] && [ "$game_size" != "Квадрикс 400, 300" ] \
-  || fail "the name prompt belongs to '$game_size', not to the game window"
-for dialog in "Параметры игры (настройки игры)" 'Справка по программе \"Квадрикс\"' "Команда Квадрикс"; do
-  owner=$(echo "$parents" | awk -F' -> ' -v d="$dialog" '$1 == d {print $2; exit}')
-  [ "$owner" = "$game_size" ] || fail "$dialog belongs to '$owner', not to the game window"
-done
-owner=$(echo "$parents" | awk -F' -> ' '$1 == "Квадрикс" && $2 ~ /^Ввод имени/ {print $2; exit}')
-[ -n "$owner" ] || fail "the refusal box does not belong to the name prompt"
+check_dialog_parents
 
 step "closing fade"
 key alt+F4  # "Выход"
