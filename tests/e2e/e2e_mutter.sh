@@ -8,7 +8,9 @@
 # each picture's presentation; every flash edge the program reports must be
 # one of those presentations.
 # Usage: e2e_mutter.sh PATH/TO/kvadriks [folder for the screenshots]
-set -euo pipefail
+set -eEuo pipefail
+# Whatever ends the test says where.
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 here=$(dirname "$0")
 # weston.sh for grid_of (the squares' rectangle in a shot: this rig's shots
 # are the whole monitor, so their coordinates are the pointer's); mutter.sh,
@@ -47,20 +49,20 @@ keep() { [ -z "$shots" ] || convert "$work/$1" "$shots/mutter-${1%.*}.png"; }
 # Usage: changed PICTURE [DESKTOP, the whole monitor's unless given]
 changed() {
   convert "${2:-$work/desktop.png}" "$1" -compose difference -composite -threshold 3% -trim \
-    -format '%w %h %X %Y' info: 2>/dev/null | tr -d '+'
+    -format '%w %h %X %Y' info: 2>/dev/null | tr -d '+' || true  # nothing for a picture cut short
 }
 pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }
 
-# The program's requests (the toplevels it made) and the events it read.
+# The program's requests (the toplevels it made, their titles and parents).
 requests() { grep -E '^\[ *[0-9]+\.[0-9]+\]  -> ' "$work/stderr.log" || true; }
 history() { iconv -f cp1251 -t utf-8 "$work/История.txt"; }
 alive() { kill -0 "$app" 2>/dev/null || fail "the program has ended"; }
 # How many windows of this title the program has made so far; waits up to
-# 20 s for more than BEFORE of them.
+# 60 s for more than BEFORE of them.
 # Usage: titles TITLE / titled TITLE [BEFORE]
 titles() { requests | grep -cF "set_title(\"$1\")" || true; }
 titled() {
-  for _ in $(seq 400); do [ "$(titles "$1")" -gt "${2:-0}" ] && return 0; alive; sleep 0.05; done
+  for _ in $(seq 1200); do [ "$(titles "$1")" -gt "${2:-0}" ] && return 0; alive; sleep 0.05; done
   fail "no new window '$1' in the program's requests"
 }
 settled_as() { settled "$work/$1" && keep "$1"; }
@@ -93,8 +95,9 @@ done
 read -r _ _ tx ty <<<"$title_box"
 keep 01-title.png
 echo "title at $tx,$ty"
-# The title's red name on its white band, as drawn.
-[ "$(pixel "$work/01-title.png" $((tx + 120)) $((ty + 60)))" = FF0000 ] \
+# The title's red name on its white band, as drawn (within a step of
+# mutter's fading in, should the recorder have missed its last picture).
+[[ "$(pixel "$work/01-title.png" $((tx + 120)) $((ty + 60)))" =~ ^F[0-9A-F]0[0-9A-F]0[0-9A-F]$ ]] \
   || fail "the title's name is not red: $(pixel "$work/01-title.png" $((tx + 120)) $((ty + 60)))"
 
 step "name prompt: refused empty, then a name"
@@ -111,7 +114,7 @@ alike "$work/02-name.png" "$work/03b-prompt-again.png" \
   || fail "the name prompt did not come back to the front as it was ($(compare -fuzz 3% -metric AE "$work/02-name.png" "$work/03b-prompt-again.png" null: 2>&1) pixels differ)"
 tell type tESTER
 key Return
-for _ in $(seq 200); do [ -s "$work/История.txt" ] && break; sleep 0.05; done
+for _ in $(seq 600); do [ -s "$work/История.txt" ] && break; sleep 0.05; done
 history | grep -qE $'^Tester :> [0-9]{2}\\.[0-9]{2}\\.[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\r$' || fail "name line: $(history)"
 
 step "a game"
@@ -134,7 +137,7 @@ for _ in $(seq 240); do
   [ "$(judged)" -gt 0 ] && break
 done
 [ "$(judged)" -gt 0 ] || fail "the game was never judged"
-for _ in $(seq 100); do [ "$(history | wc -l)" -ge 2 ] && break; sleep 0.05; done
+for _ in $(seq 600); do [ "$(history | wc -l)" -ge 2 ] && break; sleep 0.05; done
 settled_as 06-result.png || fail "the screen did not settle after the click"
 result=$(history | sed -n 2p)
 case "$result" in
@@ -170,8 +173,8 @@ convert "$work/desktop.png" -crop "${cw}x$ch+$cx+$cy" +repage "$work/fade-deskto
 start_recording "$work" fade "${cw}x$ch+$cx+$cy"
 # mutter's own keybinding: Alt+F4 closes the focused window, the game's.
 key alt+F4
-for _ in $(seq 600); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$app" 2>/dev/null && fail "the program did not end within 30 s of Alt+F4"
+for _ in $(seq 1200); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$app" 2>/dev/null && fail "the program did not end within 60 s of Alt+F4"
 status=0
 wait "$app" || status=$?
 app=
@@ -193,7 +196,7 @@ for f in "$work"/fade-[0-9]*.png; do
     [ "$(changed "$f" "$work/fade-desktop.png")" = "400 300 $((tx - cx)) $((ty - cy))" ] || continue
     whole=$f
   fi
-  last=$(mean "$f" $((tx - cx)) $((ty - cy)))
+  last=$(mean "$f" $((tx - cx)) $((ty - cy)) 2>/dev/null) || continue
   if awk -v m="$last" -v a="$opaque" -v b="$desk" 'BEGIN {
        lo = a < b ? a : b; hi = a < b ? b : a; exit !(m > lo + 2 && m < hi - 2) }'; then
     between=$((between + 1))

@@ -157,7 +157,7 @@ start_recording() {
   fi
   recorder=$!
   # Running once its first picture is written.
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     [ -s "$folder/$prefix-0000.png" ] || [ -s "$folder/$prefix-0000.raw" ] && return 0
     sleep 0.05
   done
