@@ -35,8 +35,10 @@ fail() {
 }
 step() { echo "--- $*"; }
 cleanup() {
+  trap - ERR
+  set +e
   stop_recording
-  [ -n "$app" ] && kill "$app" 2>/dev/null
+  [ -z "$app" ] || kill "$app" 2>/dev/null
   stop_mutter "$work"
 }
 trap cleanup EXIT

@@ -102,17 +102,25 @@ click_at() { tell move "$1" "$2"; sleep 0.2; tell click; }
 # KEEP_WORK when that is set, then removed.
 # Usage: stop_mutter FOLDER
 stop_mutter() {
+  local p pids=()
   if [ -n "${MUTTER_INPUT_PID:-}" ]; then
-    printf 'stop\n' >&"${MUTTER_INPUT[1]}" 2>/dev/null || true
-    local pid=$MUTTER_INPUT_PID
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill "$pid" 2>/dev/null || true
+    [ -z "${MUTTER_INPUT[1]:-}" ] || printf 'stop\n' >&"${MUTTER_INPUT[1]}" 2>/dev/null || true
+    pids+=("$MUTTER_INPUT_PID")
   fi
-  local p
   for p in "${mutter:-}" "${wireplumber:-}" "${pipewire:-}"; do
-    [ -n "$p" ] && kill "$p" 2>/dev/null
+    [ -z "$p" ] || pids+=("$p")
   done
-  wait 2>/dev/null
+  # The input client first (it ends its session), then the rest; whatever
+  # is still there after 10 s is killed.
+  for p in "${pids[@]}"; do
+    for _ in $(seq 20); do kill -0 "$p" 2>/dev/null || break; sleep 0.05; done
+    kill "$p" 2>/dev/null || true
+  done
+  for p in "${pids[@]}"; do
+    for _ in $(seq 100); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$p" 2>/dev/null || true
+    wait "$p" 2>/dev/null || true
+  done
   [ -z "${KEEP_WORK:-}" ] || cp -r "$1" "$KEEP_WORK"
   rm -rf "$1"
 }
@@ -177,7 +185,7 @@ stop_recording() {
   for f in "$folder/$prefix"-*.raw; do
     [ -e "$f" ] || continue
     # The last may have been cut short by the stop.
-    [ "$(stat -c %s "$f")" = $((w * h * 4)) ] && convert -size "${w}x$h" -depth 8 "rgba:$f" -alpha off "${f%.raw}.png"
+    [ "$(stat -c %s "$f")" != $((w * h * 4)) ] || convert -size "${w}x$h" -depth 8 "rgba:$f" -alpha off "${f%.raw}.png" || true
     rm -f "$f"
   done
 }
