@@ -17,6 +17,7 @@ here=$(dirname "$0")
 # read after it, has this rig's shoot and settled.
 source "$here/weston.sh"
 source "$here/mutter.sh"
+source "$here/wayland_requests.sh"
 missing=$(mutter_rig_missing || true)
 if [ -n "$missing" ]; then
   echo "SKIP: $missing is not installed: no game on mutter (scripts/deps.sh test installs it)"
@@ -56,7 +57,6 @@ changed() {
 pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }
 
 # The program's requests (the toplevels it made, their titles and parents).
-requests() { grep -E '^\[ *[0-9]+\.[0-9]+\]  -> ' "$work/stderr.log" || true; }
 history() { iconv -f cp1251 -t utf-8 "$work/История.txt"; }
 alive() { kill -0 "$app" 2>/dev/null || fail "the program has ended"; }
 # How many windows of this title the program has made so far; waits up to
@@ -212,37 +212,8 @@ awk -v m="$last" -v b="$desk" 'BEGIN { exit !(m - b < 1 && b - m < 1) }' \
   || fail "the title's place does not end as the desktop ($last against $desk)"
 
 step "every dialog belongs to the window it was opened from"
-# Each toplevel by the program's requests: a dialog names its parent before
-# its title, and ids come back after a destroy, so both are read in order.
-parents=$(requests | awk '
-  match($0, /xdg_surface@[0-9]+\.get_toplevel\(new id xdg_toplevel@[0-9]+\)/) {
-    split(substr($0, RSTART, RLENGTH), a, "@"); id = a[3] + 0; gen[id]++; next }
-  match($0, /xdg_toplevel@[0-9]+\.set_max_size\([0-9]+, [0-9]+\)/) {
-    s = substr($0, RSTART, RLENGTH); split(s, a, /[@.(]/); id = a[2] + 0
-    sub(/.*set_max_size\(/, "", s); sub(/\)/, "", s); size[id "#" gen[id]] = s; next }
-  match($0, /xdg_toplevel@[0-9]+\.set_parent\(xdg_toplevel@[0-9]+\)/) {
-    s = substr($0, RSTART, RLENGTH); split(s, a, /[@.(]/); id = a[2] + 0
-    sub(/.*\(xdg_toplevel@/, "", s); p = s + 0; parent[id "#" gen[id]] = p "#" gen[p]; next }
-  match($0, /xdg_toplevel@[0-9]+\.set_title\(".*"\)/) {
-    s = substr($0, RSTART, RLENGTH); split(s, a, /[@.(]/); id = a[2] + 0
-    sub(/^[^"]*"/, "", s); sub(/"\)$/, "", s); title[id "#" gen[id]] = s; next }
-  END {
-    for (k in title) {
-      p = (k in parent) ? parent[k] : ""
-      name = (p == "") ? "none" : title[p] " " size[p]
-      print title[k] " -> " name
-    }
-  }')
-echo "$parents"
-game_size=$(echo "$parents" | awk -F' -> ' '$1 == "Ввод имени" {print $2; exit}')
-[[ "$game_size" = "Квадрикс "* ]] && [ "$game_size" != "Квадрикс 400, 300" ] \
-  || fail "the name prompt belongs to '$game_size', not to the game window"
-for dialog in "Параметры игры (настройки игры)" 'Справка по программе "Квадрикс"'; do
-  owner=$(echo "$parents" | awk -F' -> ' -v d="$dialog" '$1 == d {print $2; exit}')
-  [ "$owner" = "$game_size" ] || fail "$dialog belongs to '$owner', not to the game window"
-done
-owner=$(echo "$parents" | awk -F' -> ' '$1 == "Квадрикс" && $2 ~ /^Ввод имени/ {print $2; exit}')
-[ -n "$owner" ] || fail "the refusal box does not belong to the name prompt"
+# (the author card is not opened here)
+check_dialog_parents "Параметры игры (настройки игры)" 'Справка по программе "Квадрикс"'
 
 step "every flash edge is a presentation mutter told"
 # The observer is mutter's own word as the program received it: each
