@@ -14,7 +14,7 @@ program=$1
 fakeinput=$2
 shots=${3:-}
 source "$(dirname "$0")/kwin.sh"
-source "$(dirname "$0")/wayland_requests.sh"
+source "$(dirname "$0")/wayland_checks.sh"
 missing=$(kwin_missing "$fakeinput")
 if [ -n "$missing" ]; then
   echo "SKIP: $missing: the game under KWin is not tested"
@@ -93,29 +93,7 @@ app=$!
 # the last shot before it to the first shot after it.
 "$kwin_dir/kwin_shot.py" --burst "$work/t" 7000 >"$work/title-shots" || fail "no screenshots of the title"
 kill -0 "$app" 2>/dev/null || fail "the program ended at start"
-title_box=
-shown=
-while read -r before after i; do
-  # A shot like the one before names that one's file.
-  [ "$i" = "$shown" ] || { box=$(changed "$work/t$i.ppm"); shown=$i; }
-  echo "$before $after $box" >>"$work/title-boxes"
-  read -r w h _ _ <<<"$box"
-  if [ -z "$title_box" ] && [ "${w:-0}" = 400 ] && [ "${h:-0}" = 300 ]; then
-    title_box=$box
-    cp "$work/t$i.ppm" "$work/01-title.ppm"
-    keep 01-title
-  fi
-done <"$work/title-shots"
-[ -n "$title_box" ] || fail "no title screen of 400x300 on KWin's screen"
-read -r _ _ tx ty <<<"$title_box"
-longest=$(awk '
-  { on = ($3 == 400 && $4 == 300) }
-  !seen && !on { start = $1 }
-  on { seen = 1 }
-  seen && !on { print $2 - start; exit }' "$work/title-boxes")
-[ -n "$longest" ] || fail "the title was still there after 7 s"
-echo "the title was on screen at most $longest ms ($(wc -l <"$work/title-shots") shots)"
-[ "$longest" -ge 2900 ] || fail "the title was on screen for less than 2.9 s ($longest ms at most)"
+title_from_shots "KWin's screen"
 
 step "name prompt: refused empty, then a name"
 await_title "Ввод имени"

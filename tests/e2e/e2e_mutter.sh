@@ -17,7 +17,7 @@ here=$(dirname "$0")
 # read after it, has this rig's shoot and settled.
 source "$here/weston.sh"
 source "$here/mutter.sh"
-source "$here/wayland_requests.sh"
+source "$here/wayland_checks.sh"
 missing=$(mutter_rig_missing || true)
 if [ -n "$missing" ]; then
   echo "SKIP: $missing is not installed: no game on mutter (scripts/deps.sh test installs it)"

@@ -25,7 +25,7 @@ cleanup() {
 trap cleanup EXIT
 source "$(dirname "$0")/display.sh"
 source "$(dirname "$0")/weston.sh"
-source "$(dirname "$0")/wayland_requests.sh"
+source "$(dirname "$0")/wayland_checks.sh"
 start_display 1280x1024 "$work"
 
 step "weston"
@@ -66,27 +66,7 @@ while [ $(($(date +%s%3N) - t0)) -lt 7000 ]; do
   n=$((n + 1))
 done
 kill -0 "$app" 2>/dev/null || fail "the program ended at start"
-title_box=
-while read -r before after i; do
-  box=$(changed "$work/t$i.ppm")
-  echo "$before $after $box" >>"$work/title-boxes"
-  read -r w h _ _ <<<"$box"
-  if [ -z "$title_box" ] && [ "${w:-0}" = 400 ] && [ "${h:-0}" = 300 ]; then
-    title_box=$box
-    cp "$work/t$i.ppm" "$work/01-title.ppm"
-    keep 01-title
-  fi
-done <"$work/title-shots"
-[ -n "$title_box" ] || fail "no title screen of 400x300 on weston's output"
-read -r _ _ tx ty <<<"$title_box"
-longest=$(awk '
-  { on = ($3 == 400 && $4 == 300) }
-  !seen && !on { start = $1 }
-  on { seen = 1 }
-  seen && !on { print $2 - start; exit }' "$work/title-boxes")
-[ -n "$longest" ] || fail "the title was still there after 7 s"
-echo "the title was on screen at most $longest ms ($n shots)"
-[ "$longest" -ge 2900 ] || fail "the title was on screen for less than 2.9 s ($longest ms at most)"
+title_from_shots "weston's output"
 
 step "name prompt: refused empty, then a name"
 for _ in $(seq 100); do requests | grep -q 'set_title("Ввод имени")' && break; sleep 0.05; done

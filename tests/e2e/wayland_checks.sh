@@ -1,7 +1,7 @@
-# What the program asked of a Wayland compositor, from its WAYLAND_DEBUG
-# log (the program's stderr): the requests, and the window each dialog was
-# given as its parent. For the scripts that play on Wayland (weston, KWin,
-# mutter); each defines fail and keeps the log in $work/stderr.log.
+# What the scripts that play on Wayland (weston, KWin, mutter) check alike:
+# the program's requests from its WAYLAND_DEBUG log (its stderr, kept in
+# $work/stderr.log), the window each dialog was given as its parent, and the
+# title screen's time from a series of shots. Each script defines fail.
 
 requests() { grep -E '^\[ *[0-9]+\.[0-9]+\]  -> ' "$work/stderr.log" || true; }
 
@@ -43,4 +43,37 @@ check_dialog_parents() {
   done
   owner=$(echo "$parents" | awk -F' -> ' '$1 == "Квадрикс" && $2 ~ /^Ввод имени/ {print $2; exit}')
   [ -n "$owner" ] || fail "the refusal box does not belong to the name prompt"
+}
+
+# The title screen from shots taken while the program starts: each line of
+# $work/title-shots is "BEFORE_MS AFTER_MS I" for the shot $work/t<I>.ppm (a
+# line may name the shot of the line before, unchanged). `changed FILE`, the
+# script's own, prints the box where a shot differs from the empty screen.
+# Sets title_box ("400 300 X Y"), tx, ty and longest (the most milliseconds
+# the title can have been on the screen); fails unless that is 2.9 s or more.
+# Usage: title_from_shots WHERE
+title_from_shots() {
+  local before after i shown= box= w h
+  title_box=
+  : >"$work/title-boxes"
+  while read -r before after i; do
+    [ "$i" = "$shown" ] || { box=$(changed "$work/t$i.ppm"); shown=$i; }
+    echo "$before $after $box" >>"$work/title-boxes"
+    read -r w h _ _ <<<"$box"
+    if [ -z "$title_box" ] && [ "${w:-0}" = 400 ] && [ "${h:-0}" = 300 ]; then
+      title_box=$box
+      cp "$work/t$i.ppm" "$work/01-title.ppm"
+      keep 01-title
+    fi
+  done <"$work/title-shots"
+  [ -n "$title_box" ] || fail "no title screen of 400x300 on $1"
+  read -r _ _ tx ty <<<"$title_box"
+  longest=$(awk '
+    { on = ($3 == 400 && $4 == 300) }
+    !seen && !on { start = $1 }
+    on { seen = 1 }
+    seen && !on { print $2 - start; exit }' "$work/title-boxes")
+  [ -n "$longest" ] || fail "the title was still there after 7 s"
+  echo "the title was on screen at most $longest ms ($(wc -l <"$work/title-shots") shots)"
+  [ "$longest" -ge 2900 ] || fail "the title was on screen for less than 2.9 s ($longest ms at most)"
 }
