@@ -54,5 +54,5 @@ stage "the game for Windows"
 scripts/windows.sh
 version=$(sed -n 's/^project(kvadriks VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 tests/windows/e2e_wine.sh "build/windows/kvadriks-$version-win64.zip" \
-  "build/windows/kvadriks-$version-win64-setup.exe" build/windows/screenshots
+  "build/windows/kvadriks-$version-win64-setup.exe" build/windows/tests/base/winchild.exe build/windows/screenshots
 stage "done"

@@ -4,14 +4,19 @@
 # installer, run silently into a Wine prefix of the test's own, and its
 # uninstaller. Checks what the game shows and the files it writes, in
 # Windows-1251, where each copy keeps them.
-# Usage: e2e_wine.sh PATH/TO/kvadriks-<version>-win64.zip PATH/TO/kvadriks-<version>-win64-setup.exe [SHOTS]
+# Usage: e2e_wine.sh ZIP SETUP WINCHILD [SHOTS]
+#   ZIP       kvadriks-<version>-win64.zip
+#   SETUP     kvadriks-<version>-win64-setup.exe
+#   WINCHILD  the Windows tests' second process (tests/base/winchild.cpp),
+#             which holds the history's folder while the session ends
 set -euo pipefail
 zip=$(realpath "$1")
 setup=$(realpath "$2")
-shots=${3:-}
+winchild=$(realpath "$3")
+shots=${4:-}
 work=$(mktemp -d)
 [ -n "$shots" ] && mkdir -p "$shots"
-app=
+app= holder=
 fail() {
   echo "FAIL: $*" >&2
   [ -s "$work/stderr.log" ] && { echo "the program printed:" >&2; tail -n 20 "$work/stderr.log" >&2; }
@@ -21,6 +26,7 @@ fail() {
 step() { echo "--- $* ($(date +%T))"; }
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  [ -n "$holder" ] && kill "$holder" 2>/dev/null || true
   wineserver -k 2>/dev/null || true
   stop_display
   rm -rf "$work"
@@ -90,38 +96,51 @@ game=$(give_name 01-portable)
 name_line "$portable/История.txt" || fail "name line: $(iconv -f cp1251 -t utf-8 "$portable/История.txt")"
 [ "$(od -An -tx1 "$portable/Программа.ini")" = "$(settings_bytes)" ] || fail "the settings file differs"
 
+# How many answers the program has judged: the trace's "judged" lines (the C
+# runtime ends its lines on stderr with CR LF).
+judged() { tr -d '\r' <"$work/stderr.log" | grep -c '^judged' || true; }
+# A game in the game window, answered by a click on its first square. A
+# click before the flashes are over is no answer, so it is made again until
+# the program has judged one.
+play_a_game() {
+  local game=$1 gx gy top p before
+  read -r gx gy <<<"$(origin "$game")"
+  sleep 0.5
+  shot "$2-welcome"
+  # The field is the first white row below the menu bar.
+  top=$(convert "$work/$2-welcome.png" -crop "1x80+$((gx + 2))+$gy" txt:- | awk -F'[,:]' '/#FFFFFF/{print $2; exit}')
+  [ -n "$top" ] || fail "the field is not found"
+  fx=$gx fy=$((gy + top))
+  xdotool windowfocus --sync "$game"
+  xdotool key F2
+  sleep 0.3
+  shot "$2-grid"
+  p=$(pixel "$2-grid" $((fx + 150)) $((fy + 175)))
+  [ "$p" = 0000FF ] || [ "$p" = FF00FF ] || fail "the first square shows $p"
+  before=$(judged)
+  sleep 3.5  # six flashes of 300 ms, pauses of 300 ms
+  xdotool mousemove $((fx + 150)) $((fy + 175))
+  for _ in $(seq 60); do
+    xdotool click 1
+    for _ in $(seq 10); do [ "$(judged)" -gt "$before" ] && return 0; sleep 0.1; done
+  done
+  fail "no answer was taken"
+}
+result_line() {
+  case "$1" in
+    $'   Победа!\r') ;;
+    *) grep -qE $'^   Поражение! Правильный ответ [1-5] \\([0-9]+ мс\\), а не 0 \\([0-9]+ мс\\)!\r$' <<<"$1" ;;
+  esac
+}
+
 step "a game"
-read -r gx gy <<<"$(origin "$game")"
-sleep 0.5
-shot 02-welcome
-# The field is the first white row below the menu bar.
-top=$(convert "$work/02-welcome.png" -crop "1x80+$((gx + 2))+$gy" txt:- | awk -F'[,:]' '/#FFFFFF/{print $2; exit}')
-[ -n "$top" ] || fail "the field is not found"
-fx=$gx fy=$((gy + top))
-xdotool windowfocus --sync "$game"
-xdotool key F2
-sleep 0.3
-shot 03-grid
-p=$(pixel 03-grid $((fx + 150)) $((fy + 175)))
-[ "$p" = 0000FF ] || [ "$p" = FF00FF ] || fail "the first square shows $p"
-# Six flashes of 300 ms and pauses of 300 ms; a click before they are over
-# is not an answer, so the click is made again until the answer is written.
-sleep 4
-xdotool mousemove $((fx + 150)) $((fy + 175))
-for _ in $(seq 60); do
-  xdotool click 1
-  for _ in $(seq 10); do [ "$(wc -l <"$portable/История.txt")" -ge 2 ] && break 2; sleep 0.1; done
-done
+play_a_game "$game" 02
+for _ in $(seq 50); do [ "$(wc -l <"$portable/История.txt")" -ge 2 ] && break; sleep 0.1; done
 sleep 0.3
 shot 04-result
 result=$(iconv -f cp1251 -t utf-8 "$portable/История.txt" | sed -n 2p)
-case "$result" in
-  $'   Победа!\r') ;;
-  *) grep -qE $'^   Поражение! Правильный ответ [1-5] \\([0-9]+ мс\\), а не 0 \\([0-9]+ мс\\)!\r$' <<<"$result" \
-       || fail "result line: $result" ;;
-esac
+result_line "$result" || fail "result line: $result"
 # Wine composites nothing and its DWM says so: every time is the sending's.
-# (The C runtime ends its lines on stderr with CR LF.)
 tr -d '\r' <"$work/stderr.log" | grep '^square' >"$work/flashes" || fail "no flash in the trace"
 grep -qv ' sent$' "$work/flashes" && fail "a flash timed by more than its sending under Wine: $(grep -v ' sent$' "$work/flashes" | head -1)"
 
@@ -166,14 +185,33 @@ name_line "$data/История.txt" || fail "name line in $data: $(iconv -f cp1
 [ ! -e "$installed/bin/История.txt" ] && [ ! -e "$installed/bin/Программа.ini" ] \
   || fail "the installed copy wrote beside itself"
 
-step "the end of the session ends the program, its history whole"
-# Wine, as Windows may, ends the programs once they have answered the end of
-# the session: the status says nothing, the files do.
-wineboot --end-session >/dev/null 2>&1 || true
+step "the end of the session writes the line that waits, before the program answers"
+# Another copy holds the history's folder, so the game's result line waits in
+# the program. The session ends while it waits; the other copy lets go a
+# moment later. Windows (and Wine) may end a program as soon as it has
+# answered the end of the session: the line is in the file only if it was
+# written before the answer.
+mkfifo "$work/release"
+wine "$winchild" hold "$(winepath -w "$data")" <"$work/release" >"$work/holder.log" 2>&1 &
+holder=$!
+exec 9>"$work/release"
+for _ in $(seq 300); do grep -q held "$work/holder.log" && break; sleep 0.1; done
+grep -q held "$work/holder.log" || fail "the other copy did not take the folder: $(cat "$work/holder.log")"
+play_a_game "$game" 07
+sleep 1
+[ "$(wc -l <"$data/История.txt")" = 1 ] || fail "the result line did not wait while the folder was held"
+wineboot --end-session >/dev/null 2>&1 9>&- &
+ending=$!
+sleep 2
+exec 9>&-  # the other copy lets go
+wait "$holder" || true
+holder=
+wait "$ending" || true
 ended "$app" 300 || true
 app=
 name_line "$data/История.txt" || fail "the history after the end of the session"
-[ "$(wc -l <"$data/История.txt")" = 1 ] || fail "the history after the end of the session: $(iconv -f cp1251 -t utf-8 "$data/История.txt")"
+result=$(iconv -f cp1251 -t utf-8 "$data/История.txt" | sed -n 2p)
+result_line "$result" || fail "the line that waited is not in the history after the end of the session: '$result'"
 
 step "the uninstaller leaves the player's files"
 wine "$installed/uninstall.exe" /S >/dev/null 2>&1 || fail "the uninstaller failed"
