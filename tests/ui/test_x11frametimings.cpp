@@ -180,11 +180,15 @@ TEST_F(CountedFramesTest, UnmarkedPicturesAndGivingUp) {
 TEST_F(CountedFramesTest, LongSessionsForgetOldPicturesNotNewOnes) {
     Told first = Mark(0.0);
     Drawn(first.value, 500);
-    Told last{};
-    for (int i = 1; i <= 5000; ++i) last = Mark(i * 10.0);
+    Told last{}, recent{};
+    for (int i = 1; i <= 5000; ++i) {
+        last = Mark(i * 10.0);
+        if (i == 5000 - 1000) recent = last;  // a long game's worth before the last
+    }
     Drawn(last.value, 50000000 + 200);
     Timings(last.value, 16000);
     EXPECT_EQ(frames.FateOf(first.frame).kind, FrameFate::Kind::NeverShown);
+    EXPECT_NE(frames.FateOf(recent.frame).kind, FrameFate::Kind::NeverShown);
     EXPECT_EQ(frames.FateOf(last.frame).source, TimeSource::Presented);
     EXPECT_DOUBLE_EQ(frames.FateOf(last.frame).at, 50016.2);
 }

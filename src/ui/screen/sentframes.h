@@ -1,5 +1,7 @@
-// The pictures of a back end that knows all it will know when it sends them:
-// each one's moment and its source, for the game to ask by number later.
+// The pictures a back end has sent, numbered as Present answers them, each
+// with what the back end keeps of it until the game asks. A game asks only
+// about its own pictures: older ones are let go, so a long session does not
+// keep one entry a picture.
 #pragma once
 
 #include <cstdint>
@@ -7,24 +9,48 @@
 
 #include "platform/screen.h"
 
+// Far more than the pictures of one game.
+inline constexpr std::uint64_t kKeptPictures = 4096;
+
+template <class Entry>
+class KeptPictures {
+public:
+    // Numbers the picture (from 1) and keeps its entry.
+    std::uint64_t Add(Entry entry) {
+        entries_[++last_] = std::move(entry);
+        if (last_ > kKeptPictures) entries_.erase(entries_.begin(), entries_.lower_bound(Oldest()));
+        return last_;
+    }
+    // Null for a number never given, or long let go.
+    Entry* Find(std::uint64_t picture) {
+        const auto it = entries_.find(picture);
+        return it == entries_.end() ? nullptr : &it->second;
+    }
+    const Entry* Find(std::uint64_t picture) const { return const_cast<KeptPictures*>(this)->Find(picture); }
+    // The oldest number still kept once some were let go; 0 before.
+    std::uint64_t Oldest() const { return last_ > kKeptPictures ? last_ - kKeptPictures : 0; }
+    auto begin() { return entries_.begin(); }
+    auto end() { return entries_.end(); }
+
+private:
+    std::uint64_t last_ = 0;
+    std::map<std::uint64_t, Entry> entries_;
+};
+
+// The pictures of a back end that knows all it will know when it sends them:
+// each one's moment and its source.
 class SentFrames {
 public:
     SentFrame Add(double sentAt, TimeSource source) {
-        frames_[++last_] = {FrameFate::Kind::Shown, sentAt, source};
-        // A game asks only about its own pictures: older ones are let go, so
-        // a long session does not keep one entry a picture.
-        if (last_ > kKept) frames_.erase(frames_.begin(), frames_.lower_bound(last_ - kKept));
-        return {last_, sentAt};
+        return {frames_.Add({FrameFate::Kind::Shown, sentAt, source}), sentAt};
     }
     // A number never sent, or long forgotten, was never shown as far as
     // anyone can tell.
     FrameFate FateOf(std::uint64_t frame) const {
-        const auto it = frames_.find(frame);
-        return it == frames_.end() ? FrameFate{} : it->second;
+        const FrameFate* fate = frames_.Find(frame);
+        return fate ? *fate : FrameFate{};
     }
 
 private:
-    static constexpr std::uint64_t kKept = 4096;  // far more than the pictures of one game
-    std::uint64_t last_ = 0;
-    std::map<std::uint64_t, FrameFate> frames_;
+    KeptPictures<FrameFate> frames_;
 };

@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include "platform/waylandclient.h"
+#include "screen/sentframes.h"
 #include "presentation-time-client-protocol.h"
 
 // One request for feedback: which frame it is and whose.
@@ -19,9 +20,6 @@ struct WaylandPresentation::Feedback {
 };
 
 namespace {
-
-// Frames older than this many are forgotten: a game asks only about its own.
-constexpr std::uint64_t kKeptFrames = 4096;
 
 double Ms(const timespec& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6; }
 
@@ -60,7 +58,9 @@ std::uint64_t WaylandPresentation::FollowNextCommit(QWindow* window) {
     static const wp_presentation_feedback_listener listener = {&OnSyncOutput, &OnPresented, &OnDiscarded};
     wp_presentation_feedback_add_listener(feedback->proxy, &listener, feedback.get());
     pending_.emplace(lastFrame_, std::move(feedback));
-    if (lastFrame_ > kKeptFrames) settled_.erase(settled_.begin(), settled_.lower_bound(lastFrame_ - kKeptFrames));
+    // Frames older than the pictures kept are forgotten: a game asks only
+    // about its own.
+    if (lastFrame_ > kKeptPictures) settled_.erase(settled_.begin(), settled_.lower_bound(lastFrame_ - kKeptPictures));
     return lastFrame_;
 }
 

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr std::uint64_t kKeptFrames = 4096;  // far more than the pictures of one game
-
 // The commit goes to the compositor now rather than when Qt's loop flushes
 // next; the moment after that is the commit's sending.
 double FlushNow() {
@@ -47,16 +45,14 @@ SentFrame WaylandPresentedScreen::Present() {
         picture_.PaintChanges();
     }
     c.sentAt = FlushNow();
-    frames_[++last_] = c;
-    if (last_ > kKeptFrames) frames_.erase(frames_.begin(), frames_.lower_bound(last_ - kKeptFrames));
-    return {last_, c.sentAt};
+    return {frames_.Add(c), c.sentAt};
 }
 
 FrameFate WaylandPresentedScreen::FateOf(std::uint64_t frame, int waitMs) {
     using Word = WaylandPresentation::Word;
-    const auto it = frames_.find(frame);
-    if (it == frames_.end()) return {};
-    const Commits& c = it->second;
+    const Commits* kept = frames_.Find(frame);
+    if (!kept) return {};
+    const Commits& c = *kept;
     // Nothing was committed (nothing had changed, or no surface): the window
     // shows what it showed, and the sending is all there is to tell.
     if (c.commit == 0) return {FrameFate::Kind::Shown, c.sentAt, TimeSource::Sent};

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 
 #include "screen/screen.h"
@@ -35,8 +34,7 @@ private:
     };
     ShownPicture& picture_;
     std::unique_ptr<WaylandPresentation> presentation_;
-    std::uint64_t last_ = 0;
-    std::map<std::uint64_t, Commits> frames_;
+    KeptPictures<Commits> frames_;
 };
 
 class WaylandSentScreen final : public ScreenBackEnd {

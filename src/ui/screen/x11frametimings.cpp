@@ -57,18 +57,16 @@ SentFrame CountedFrames::Add(std::uint64_t endValue, double sentAt, TimeSource s
     p.source = source;
     p.endValue = endValue;
     p.settled = endValue == 0;
-    pictures_[++last_] = p;
-    if (endValue != 0) byValue_[endValue] = last_;
-    // A game asks only about its own pictures: older ones are let go, with
-    // what the manager said of them.
-    if (last_ > kKept) {
-        const std::uint64_t oldest = last_ - kKept;
-        pictures_.erase(pictures_.begin(), pictures_.lower_bound(oldest));
+    const std::uint64_t id = pictures_.Add(p);
+    if (endValue != 0) byValue_[endValue] = id;
+    // What the manager said of pictures let go goes with them.
+    const std::uint64_t oldest = pictures_.Oldest();
+    if (oldest > 0) {
         for (auto it = byValue_.begin(); it != byValue_.end() && it->second < oldest;) it = byValue_.erase(it);
         const std::uint64_t lowest = byValue_.empty() ? value_ : byValue_.begin()->first;
         drawnUs_.erase(drawnUs_.begin(), drawnUs_.lower_bound(lowest));
     }
-    return {last_, sentAt};
+    return {id, sentAt};
 }
 
 std::optional<std::uint64_t> CountedFrames::SkipTo(std::uint64_t value) {
@@ -87,9 +85,9 @@ void CountedFrames::Told(const FrameMessage& message, const ServerClock& clock) 
     presents_ = message.presentedAfterUs.has_value();
     const auto value = byValue_.find(message.serial);
     if (value == byValue_.end()) return;  // not a picture of ours (the manager's own request), or forgotten
-    const auto picture = pictures_.find(value->second);
-    if (picture == pictures_.end()) return;
-    Picture& p = picture->second;
+    Picture* picture = pictures_.Find(value->second);
+    if (!picture) return;
+    Picture& p = *picture;
     p.settled = true;
     const auto drawn = drawnUs_.find(message.serial);
     if (!message.presentedAfterUs || drawn == drawnUs_.end()) return;
@@ -100,9 +98,9 @@ void CountedFrames::Told(const FrameMessage& message, const ServerClock& clock) 
 }
 
 FrameFate CountedFrames::FateOf(std::uint64_t frame) const {
-    const auto it = pictures_.find(frame);
-    if (it == pictures_.end()) return {};  // never sent, or long forgotten
-    const Picture& p = it->second;
+    const Picture* kept = pictures_.Find(frame);
+    if (!kept) return {};  // never sent, or long forgotten
+    const Picture& p = *kept;
     if (p.endValue == 0) return {FrameFate::Kind::Shown, p.sentAt, p.source};
     if (p.settled) {
         if (p.presentedAt) return {FrameFate::Kind::Shown, *p.presentedAt, TimeSource::Presented};

@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "platform/screen.h"
+#include "screen/sentframes.h"
 
 // One of the two messages, from the five 32-bit words of its data.
 struct FrameMessage {
@@ -91,10 +92,8 @@ private:
         bool settled = true;         // marked: the manager's timings have come (or were given up)
         std::optional<double> presentedAt;
     };
-    static constexpr std::uint64_t kKept = 4096;  // far more than the pictures of one game
     std::uint64_t value_ = 0;
-    std::uint64_t last_ = 0;
-    std::map<std::uint64_t, Picture> pictures_;
+    KeptPictures<Picture> pictures_;
     std::map<std::uint64_t, std::uint64_t> byValue_;  // even value → picture
     std::map<std::uint64_t, std::int64_t> drawnUs_;   // even value → when the manager drew it
     bool answered_ = false;
