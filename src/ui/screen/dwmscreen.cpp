@@ -3,32 +3,35 @@
 #include <windows.h>
 #include <dwmapi.h>
 
-#include <chrono>
-
 #include "platform/clock.h"
+#include "platform/refreshes.h"
 
 namespace {
 
-// The performance counter is the clock DWM speaks in. It is read next to
-// the program's clock, so that a counter value becomes the program's
-// milliseconds however the standard library reads its steady clock.
-double CounterToProgramMs(LONGLONG counter) {
-    LARGE_INTEGER now{}, frequency{};
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&now);
-    const double programNow = ProgramClock().MonotonicMs();
-    return programNow - static_cast<double>(now.QuadPart - counter) * 1000.0 / static_cast<double>(frequency.QuadPart);
+// Milliseconds of the performance counter, the clock DWM speaks in; its
+// frequency is fixed at boot.
+double CounterSpanMs(LONGLONG span) {
+    static const double frequency = [] {
+        LARGE_INTEGER f{};
+        QueryPerformanceFrequency(&f);
+        return static_cast<double>(f.QuadPart);
+    }();
+    return static_cast<double>(span) * 1000.0 / frequency;
 }
 
-double CounterSpanMs(ULONGLONG span) {
-    LARGE_INTEGER frequency{};
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(span) * 1000.0 / static_cast<double>(frequency.QuadPart);
+// The counter is read next to the program's clock, so that a counter value
+// becomes the program's milliseconds however the standard library reads its
+// steady clock.
+double CounterToProgramMs(LONGLONG counter) {
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    const double programNow = ProgramClock().MonotonicMs();
+    return programNow - CounterSpanMs(now.QuadPart - counter);
 }
 
 }  // namespace
 
-std::optional<DwmComposition> FlushComposition() {
+std::optional<double> FlushComposition() {
     BOOL composited = FALSE;
     if (FAILED(DwmIsCompositionEnabled(&composited)) || !composited) return std::nullopt;
     // Blocks until DWM has composed what the window holds now.
@@ -36,21 +39,16 @@ std::optional<DwmComposition> FlushComposition() {
     DWM_TIMING_INFO info{};
     info.cbSize = sizeof info;
     if (FAILED(DwmGetCompositionTimingInfo(nullptr, &info))) return std::nullopt;
-    const auto at = RefreshOfComposition(CounterToProgramMs(static_cast<LONGLONG>(info.qpcVBlank)), info.cRefresh,
-                                         info.cRefreshFrame, CounterSpanMs(info.qpcRefreshPeriod));
-    if (!at) return std::nullopt;
-    return DwmComposition{*at};
+    return RefreshOfComposition(CounterToProgramMs(static_cast<LONGLONG>(info.qpcVBlank)), info.cRefresh,
+                                info.cRefreshFrame, CounterSpanMs(static_cast<LONGLONG>(info.qpcRefreshPeriod)));
 }
 
 SentFrame DwmScreen::Present() {
     picture_.PaintChanges();
     const double sent = ProgramClock().MonotonicMs();
-    const auto composition = FlushComposition();
-    composited_ = composition.has_value();
+    const std::optional<double> shownAt = FlushComposition();
+    composited_ = shownAt.has_value();
     // Never earlier than the picture left the program.
-    if (composition && composition->shownAt >= sent) {
-        const SentFrame frame = frames_.Add(composition->shownAt, TimeSource::Presented);
-        return {frame.id, sent};
-    }
+    if (shownAt && *shownAt >= sent) return {frames_.Add(*shownAt, TimeSource::Presented).id, sent};
     return frames_.Add(sent, TimeSource::Sent);
 }

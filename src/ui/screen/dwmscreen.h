@@ -8,18 +8,13 @@
 
 #include <optional>
 
-#include "platform/refreshes.h"
 #include "screen/screen.h"
 #include "screen/sentframes.h"
 
-// What DWM says of its last composition, in the program's milliseconds.
-struct DwmComposition {
-    double shownAt = 0;  // the refresh that puts it on the screen
-};
-
-// DWM's timing, read through the system's calls; nothing when DWM does not
+// Waits for DWM's next composition and answers the refresh that puts it on
+// the screen, in the program's milliseconds; nothing when DWM does not
 // composite or does not tell.
-std::optional<DwmComposition> FlushComposition();
+std::optional<double> FlushComposition();
 
 class DwmScreen final : public ScreenBackEnd {
 public:
