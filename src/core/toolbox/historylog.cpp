@@ -21,7 +21,6 @@ std::vector<HistoryLog*>& LivingLogs() {
     return *logs;
 }
 
-void FlushLivingLogs();
 }  // namespace
 
 HistoryLog::HistoryLog(const FilesPlace& place)
@@ -30,7 +29,7 @@ HistoryLog::HistoryLog(const FilesPlace& place)
 HistoryLog::HistoryLog(const FilePath& file) : path_(file) {
     retry_.setSingleShot(true);
     QObject::connect(&retry_, &QTimer::timeout, [this] { TryWaiting(kRetryWaitMs); });
-    static const bool handlerSet = std::atexit(FlushLivingLogs) == 0;
+    static const bool handlerSet = std::atexit(FarewellAll) == 0;
     (void)handlerSet;
     LivingLogs().push_back(this);
 }
@@ -87,7 +86,3 @@ void HistoryLog::TryWaiting(int waitMs) {
 void HistoryLog::FarewellAll() {
     for (HistoryLog* log : LivingLogs()) log->Farewell();
 }
-
-namespace {
-void FlushLivingLogs() { HistoryLog::FarewellAll(); }
-}  // namespace
