@@ -63,8 +63,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     QMetaObject::invokeMethod(
         app,
         [status, ending] {
-            if (stopRequested) return;
-            Stop(status, ending);
+            if (!stopRequested) Stop(status, ending);
             const std::lock_guard lock(consoleMutex);
             consoleWritten = true;
             consoleDone.notify_all();
