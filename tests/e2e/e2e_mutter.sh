@@ -54,10 +54,8 @@ changed() {
   convert "${2:-$work/desktop.png}" "$1" -compose difference -composite -threshold 3% -trim \
     -format '%w %h %X %Y' info: 2>/dev/null | tr -d '+' || true  # nothing for a picture cut short
 }
-pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }
 
 # The program's requests (the toplevels it made, their titles and parents).
-history() { iconv -f cp1251 -t utf-8 "$work/История.txt"; }
 alive() { kill -0 "$app" 2>/dev/null || fail "the program has ended"; }
 # How many windows of this title the program has made so far; waits up to
 # 60 s for more than BEFORE of them.
@@ -141,15 +139,7 @@ done
 [ "$(judged)" -gt 0 ] || fail "the game was never judged"
 for _ in $(seq 600); do [ "$(history | wc -l)" -ge 2 ] && break; sleep 0.05; done
 settled_as 06-result.png || fail "the screen did not settle after the click"
-result=$(history | sed -n 2p)
-case "$result" in
-  $'   Победа!\r') [ "$(pixel "$work/06-result.png" $((gx + 85)) $((gy + 85)))" = 00FF00 ] || fail "the right square is not lime" ;;
-  *)
-    echo "$result" | grep -qE $'^   Поражение! Правильный ответ [1-5] \\([0-9]+ мс\\), а не 0 \\([0-9]+ мс\\)!\r$' \
-      || fail "result line: $result"
-    [ "$(pixel "$work/06-result.png" $((gx + 85)) $((gy + 85)))" = FF0000 ] \
-      || fail "the chosen square is not red: $(pixel "$work/06-result.png" $((gx + 85)) $((gy + 85)))" ;;
-esac
+check_answer "$work/06-result.png" $((gx + 85)) $((gy + 85))
 echo "result: ${result%$'\r'}"
 
 step "settings dialog and help window"

@@ -40,9 +40,7 @@ changed() {
   convert "$work/desktop.ppm" "$1" -compose difference -composite -threshold 0 -trim \
     -format '%w %h %X %Y' info: 2>/dev/null | tr -d '+'
 }
-pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }
 # The toplevels the program made, from its own requests: id, size, title.
-history() { iconv -f cp1251 -t utf-8 "$work/История.txt"; }
 key() { xdotool key --delay 60 "$@"; }
 # The shared settled(), keeping the last shot as NAME.ppm among the kept ones.
 settled_as() { settled "$work/$1.ppm" && keep "$1"; }
@@ -106,14 +104,7 @@ sleep 0.3
 xdotool click 1
 for _ in $(seq 100); do [ "$(history | wc -l)" -ge 2 ] && break; sleep 0.05; done
 settled_as 05-result || fail "the screen did not settle after the click"
-result=$(history | sed -n 2p)
-case "$result" in
-  $'   Победа!\r') [ "$(pixel "$work/05-result.ppm" $((gx + 85)) $((gy + 85)))" = 00FF00 ] || fail "the right square is not lime" ;;
-  *)
-    echo "$result" | grep -qE $'^   Поражение! Правильный ответ [1-5] \\([0-9]+ мс\\), а не 0 \\([0-9]+ мс\\)!\r$' \
-      || fail "result line: $result"
-    [ "$(pixel "$work/05-result.ppm" $((gx + 85)) $((gy + 85)))" = FF0000 ] || fail "the chosen square is not red: $(pixel "$work/05-result.ppm" $((gx + 85)) $((gy + 85)))" ;;
-esac
+check_answer "$work/05-result.ppm" $((gx + 85)) $((gy + 85))
 
 step "settings dialog, help window, author card"
 key F5

@@ -1,9 +1,28 @@
 # What the scripts that play on Wayland (weston, KWin, mutter) check alike:
 # the program's requests from its WAYLAND_DEBUG log (its stderr, kept in
-# $work/stderr.log), the window each dialog was given as its parent, and the
-# title screen's time from a series of shots. Each script defines fail.
+# $work/stderr.log), the answer to a game, the window each dialog was given
+# as its parent, and the title screen's time from a series of shots. Each
+# script defines fail.
 
 requests() { grep -E '^\[ *[0-9]+\.[0-9]+\]  -> ' "$work/stderr.log" || true; }
+history() { iconv -f cp1251 -t utf-8 "$work/История.txt"; }
+# The colour of a shot's pixel, as RRGGBB.
+pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }
+
+# The answer to a game whose first square was clicked, as the history and
+# the screen tell it: the history's second line a victory with the square
+# lime, or a defeat by square 0 with the square red. Sets result.
+# Usage: check_answer SHOT X Y   (X Y: a pixel inside the clicked square)
+check_answer() {
+  result=$(history | sed -n 2p)
+  case "$result" in
+    $'   Победа!\r') [ "$(pixel "$1" "$2" "$3")" = 00FF00 ] || fail "the right square is not lime" ;;
+    *)
+      echo "$result" | grep -qE $'^   Поражение! Правильный ответ [1-5] \\([0-9]+ мс\\), а не 0 \\([0-9]+ мс\\)!\r$' \
+        || fail "result line: $result"
+      [ "$(pixel "$1" "$2" "$3")" = FF0000 ] || fail "the chosen square is not red: $(pixel "$1" "$2" "$3")" ;;
+  esac
+}
 
 # Every dialog belongs to the window it was opened from: the name prompt and
 # the dialogs named (by default the settings, the help and the author card)
