@@ -273,11 +273,23 @@ protected:
     pid_t holder_ = -1;
 };
 
-TEST_F(OtherCopy, AnAppendWaitsAsLongAsTheOtherCopyTakes) {
+TEST_F(OtherCopy, AnAppendWaitsForTheOtherCopysTurn) {
     Write("История.txt"_w, "old\r\n");
-    HoldFolder(6000);  // longer than any fixed patience would wait
-    history::AppendLine(P("История.txt"_w), "mine");
+    HoldFolder(history::kLongestTurnMs / 3);
+    EXPECT_TRUE(history::AppendLine(P("История.txt"_w), "mine"));
     EXPECT_EQ(Read("История.txt"_w), "old\r\nmine\r\n");
+    EXPECT_EQ(WaitHolder(), 0);
+}
+
+// A copy stopped in its turn, or somebody else holding the folder: the
+// append gives up, the file as it was, and says so.
+TEST_F(OtherCopy, AnAppendGivesUpAFolderHeldLongerThanAnyTurn) {
+    Write("История.txt"_w, "old\r\n");
+    const std::string release = Os("release").string();
+    HoldFolder(release);
+    EXPECT_FALSE(history::AppendLine(P("История.txt"_w), "mine"));
+    EXPECT_EQ(Read("История.txt"_w), "old\r\n");
+    std::ofstream(release) << "go";
     EXPECT_EQ(WaitHolder(), 0);
 }
 
@@ -322,6 +334,30 @@ TEST_P(StopWhileALineWaits, TheLineIsWrittenBeforeTheProgramEnds) {
     if (c.signal) ::kill(program, c.signal);
     std::ofstream(release) << "go";  // the other copy lets go of the folder only now
     EXPECT_EQ(WaitChild(program), c.status);
+    EXPECT_EQ(Read("История.txt"_w), "old\r\nwaited\r\n");
+    EXPECT_EQ(WaitHolder(), 0);
+}
+
+// The folder is never let go: the program still ends, soon, and takes no
+// line with it.
+TEST_P(StopWhileALineWaits, TheProgramEndsSoonAndKeepsTheLineWhileTheFolderStaysHeld) {
+    const StopCase& c = GetParam();
+    Write("История.txt"_w, "old\r\n");
+    const std::string release = Os("release").string();
+    HoldFolder(release);
+    const pid_t program = StartChild({"queue-then-run", P("История.txt"_w).string(), c.signal ? "run" : "exit"});
+    const fs::path queued = P("История.txt"_w).string() + ".queued";
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(queued); })) << "the program never queued its line";
+    if (c.signal) ::kill(program, c.signal);
+    // A few seconds for the turn it waits, and room for a busy machine; the
+    // other copy holds the folder for a minute.
+    int status = 0;
+    const bool ended = WaitUntil([&] { return ::waitpid(program, &status, WNOHANG) == program; },
+                                 std::chrono::milliseconds(history::kLongestTurnMs * 8));
+    std::ofstream(release) << "go";
+    if (!ended) WaitChild(program);
+    ASSERT_TRUE(ended) << "the program still ran while the folder was held";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status);
     EXPECT_EQ(Read("История.txt"_w), "old\r\nwaited\r\n");
     EXPECT_EQ(WaitHolder(), 0);
 }

@@ -306,6 +306,29 @@ TEST_F(Faults, ALineThatCannotBeWrittenWaitsAndIsWrittenWhenItCan) {
     EXPECT_EQ(told.size(), 1u);
 }
 
+// Another copy stopped in its turn, or somebody else holding the folder:
+// once no copy would take so long, the player is told, and the line waits
+// for the folder as for a disk that failed.
+TEST_F(Faults, AFolderHeldLongerThanAnyTurnIsToldAndTheLineWaits) {
+    HistoryLog log(Os("История.txt"_w));
+    log.TellFaultsTo(&faults);
+    auto other = std::make_unique<platform::FolderLock>(Folder());
+    ASSERT_EQ(other->Acquire(0), platform::FolderLock::State::Held);
+    log.Add("one");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (told.empty() && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(told.size(), 1u) << "the held folder was never told";
+    EXPECT_NE(told[0].find("держит другая программа"_w), Text::npos);
+    EXPECT_EQ(log.Waiting(), 1u);
+    EXPECT_EQ(Read("История.txt"_w), "");
+    other.reset();
+    EXPECT_EQ(Waited(log), "one\r\n");
+    EXPECT_EQ(told.size(), 1u);
+}
+
 TEST_F(Faults, LinesThatCannotBeWrittenAsTheProgramGoesAreShownOnStandardError) {
     fs::remove(Os("История.txt"_w));
     fs::create_directory(Os("История.txt"_w));

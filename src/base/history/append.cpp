@@ -17,6 +17,13 @@ bool AppendAtTheEnd(const FilePath& file, Text added) {
     return platform::RetryFileCall([&] { return platform::AppendToFile(file, added); }) == FileStatus::Done;
 }
 
+// The line with its break; a NUL ends it.
+Text Added(std::string_view line) {
+    Text added = Text(line) + Text(kCrLf);
+    if (const std::size_t nul = added.find('\0'); nul != Text::npos) added.resize(nul);
+    return added;
+}
+
 }  // namespace
 
 Appended AppendLineUnlessBusy(const FilePath& path, std::string_view line, int waitMs) {
@@ -27,8 +34,7 @@ Appended AppendLineUnlessBusy(const FilePath& path, std::string_view line, int w
     platform::FolderLock lock(platform::FolderOf(file));
     if (lock.Acquire(waitMs) == platform::FolderLock::State::Busy) return Appended::Busy;
 
-    Text added = Text(line) + Text(kCrLf);
-    if (const std::size_t nul = added.find('\0'); nul != Text::npos) added.resize(nul);  // a NUL ends the line
+    Text added = Added(line);
     const auto written = [](bool done) { return done ? Appended::Yes : Appended::Failed; };
     if (platform::FileSize(file).value_or(0) > platform::kMaxWholeFile)
         return written(AppendAtTheEnd(file, std::move(added)));
@@ -48,14 +54,22 @@ Appended AppendLineUnlessBusy(const FilePath& path, std::string_view line, int w
     }
     content += added;
     // A new copy needs room for the whole history. Where the disk has less,
-    // or anything else stops the copy, the line still goes at the end in
-    // place, its room reserved first: a line that fits is never dropped.
+    // where the folder takes no new file, or anything else stops the copy,
+    // the line still goes at the end in place, its room reserved first: a
+    // line that fits is never dropped, and no moment of the write leaves
+    // the older lines torn. Their breaks are then kept as they are, until a
+    // copy can be made again.
     if (ReplaceWholeFile(file, content)) return Appended::Yes;
     return written(AppendAtTheEnd(file, std::move(added)));
 }
 
 bool AppendLine(const FilePath& path, std::string_view line) {
-    return AppendLineUnlessBusy(path, line, -1) == Appended::Yes;
+    return AppendLineUnlessBusy(path, line, kLongestTurnMs) == Appended::Yes;
+}
+
+bool AppendLineOutOfTurn(const FilePath& path, std::string_view line) {
+    const std::optional<FilePath> found = EnsureFile(path);
+    return found && AppendAtTheEnd(platform::ResolveLinks(*found), Added(line));
 }
 
 }  // namespace history

@@ -48,18 +48,26 @@ void HistoryLog::Add(std::string_view line) {
 
 bool HistoryLog::Flush() {
     retry_.stop();
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(history::kLongestTurnMs);
     while (!waiting_.empty()) {
-        if (!history::AppendLine(path_, waiting_.front())) {
-            if (faults_) faults_->Failed(WriteFaults::Kind::History, path_);
-            return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        switch (history::AppendLineUnlessBusy(path_, waiting_.front(),
+                                              static_cast<int>(std::max<long long>(left.count(), 0)))) {
+            case history::Appended::Yes: waiting_.pop_front(); continue;
+            case history::Appended::Busy: Failed(WriteFaults::Kind::HistoryHeld); return false;
+            case history::Appended::Failed: Failed(WriteFaults::Kind::History); return false;
         }
-        waiting_.pop_front();
     }
     return true;
 }
 
 void HistoryLog::Farewell() {
     if (Flush()) return;
+    // The program goes now, whoever holds the folder: the lines go at the
+    // end without the turn rather than with the program.
+    while (!waiting_.empty() && history::AppendLineOutOfTurn(path_, waiting_.front())) waiting_.pop_front();
+    if (waiting_.empty()) return;
     std::fprintf(stderr, "kvadriks: %s\n",
                  TerminalText(Format("Не записаны в историю игр (%s) строки: %d."_w,
                                      {Arg(ShownPath(path_)), Arg(static_cast<std::int64_t>(waiting_.size()))}))
@@ -73,14 +81,33 @@ void HistoryLog::TryWaiting(int waitMs) {
     // Lines go out in order: a later one never passes one that waits.
     while (!waiting_.empty()) {
         switch (history::AppendLineUnlessBusy(path_, waiting_.front(), waitMs)) {
-            case history::Appended::Yes: waiting_.pop_front(); continue;
-            case history::Appended::Busy: retry_.start(kRetryPeriodMs); return;
+            case history::Appended::Yes:
+                waiting_.pop_front();
+                heldSince_.reset();
+                continue;
+            case history::Appended::Busy: {
+                const auto now = std::chrono::steady_clock::now();
+                if (!heldSince_) heldSince_ = now;
+                if (now - *heldSince_ < std::chrono::milliseconds(history::kLongestTurnMs)) {
+                    retry_.start(kRetryPeriodMs);
+                    return;
+                }
+                // Longer than any copy takes for its turn: nobody is coming
+                // back soon.
+                Failed(WriteFaults::Kind::HistoryHeld);
+                retry_.start(kFailedRetryMs);
+                return;
+            }
             case history::Appended::Failed:
-                if (faults_) faults_->Failed(WriteFaults::Kind::History, path_);
+                Failed(WriteFaults::Kind::History);
                 retry_.start(kFailedRetryMs);
                 return;
         }
     }
+}
+
+void HistoryLog::Failed(WriteFaults::Kind kind) {
+    if (faults_) faults_->Failed(kind, path_);
 }
 
 void HistoryLog::FarewellAll() {

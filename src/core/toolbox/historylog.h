@@ -2,13 +2,17 @@
 // order they were made. An append waits a moment for another copy of the
 // program that is busy with the same folder; when that copy takes longer,
 // the line waits here and is tried again from the event loop, so the window
-// never freezes and no line is lost. A line that could not be written (a
-// disk that fails, a file that may not be written) waits too, is tried again
-// every so often, and the failure is told.
+// never freezes and no line is lost. A folder held for longer than any copy
+// takes (a copy stopped in its turn, another user holding the folder) is a
+// failure like a line that could not be written (a disk that fails, a file
+// that may not be written): the line waits, is tried again every so often,
+// and the failure is told.
 #pragma once
 
 #include <QTimer>
+#include <chrono>
 #include <deque>
+#include <optional>
 
 #include "toolbox/filesplace.h"
 #include "toolbox/textfiles.h"
@@ -23,9 +27,10 @@ public:
     explicit HistoryLog(const FilePath& file);
     // Whatever still waits is written before the program goes: when the log
     // is destroyed, and when the program ends by exit() without unwinding
-    // (Qt does so when the display connection breaks). Lines that even then
-    // cannot be written are printed on standard error, the last place left
-    // to keep them.
+    // (Qt does so when the display connection breaks). The folder's turn is
+    // waited for a few seconds at most; lines that still wait then go at the
+    // end of the file without it, and lines that even then cannot be written
+    // are printed on standard error, the last place left to keep them.
     ~HistoryLog();
     HistoryLog(const HistoryLog&) = delete;
     HistoryLog& operator=(const HistoryLog&) = delete;
@@ -37,8 +42,9 @@ public:
     void TellFaultsTo(WriteFaults* faults) { faults_ = faults; }
 
     void Add(std::string_view line);
-    // Writes every waiting line, waiting for other copies as long as it
-    // takes; a line that cannot be written ends it. False when lines are left.
+    // Writes every waiting line, waiting for other copies up to
+    // history::kLongestTurnMs in all; a line that cannot be written ends it.
+    // False when lines are left.
     bool Flush();
     // Flush, and the lines that are left on standard error, as the program
     // goes.
@@ -55,9 +61,12 @@ public:
 
 private:
     void TryWaiting(int waitMs);
+    void Failed(WriteFaults::Kind kind);
 
     FilePath path_;
     WriteFaults* faults_ = nullptr;
     std::deque<Text> waiting_;
     QTimer retry_;
+    // Since when the folder has been held by another, while it is.
+    std::optional<std::chrono::steady_clock::time_point> heldSince_;
 };

@@ -11,7 +11,9 @@
 
 class WriteFaults {
 public:
-    enum class Kind { History, Settings };
+    // HistoryHeld: the history's folder is held by another program for longer
+    // than any copy of this one takes.
+    enum class Kind { History, HistoryHeld, Settings };
 
     // How the player is told (the windows set it); standard error always.
     std::function<void(const Text& message)> Tell;
@@ -22,7 +24,7 @@ public:
     static Text Message(Kind kind, const platform::FilePath& file);
 
 private:
-    std::array<bool, 2> told_{};
+    std::array<bool, 3> told_{};
 };
 
 // Windows-1251 text as it may leave the program for a terminal: UTF-8, with
