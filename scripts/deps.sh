@@ -68,6 +68,9 @@ if [ "$mode" = test ]; then
   packages+=(desktop-file-utils appstream lintian man-db)
   # FUSE mounts for the file tests: faultfs (chosen errors, on libfuse3) and bindfs.
   packages+=(fuse3 libfuse3-dev bindfs pkg-config)
+  # strace (LGPL-2.1+ and GPL-2+, run by the tests only) ends a file call's
+  # process at a chosen system call, and shows which folder a save syncs.
+  packages+=(strace)
   # The fuzzers: clang 14 with its libFuzzer and sanitizer runtimes.
   packages+=(clang-14 libclang-rt-14-dev)
   # The Windows cross build of the layers below the windows, run under Wine

@@ -83,6 +83,9 @@ int main(int argc, char** argv) {
         history::AppendLine(path, "new");
         return 0;
     }
+    if (mode == "copy" && args.size() == 3) {  // a copy of the file under a new name; 0 when made
+        return CopyToNewFile(path, args[2]) ? 0 : 1;
+    }
     if (mode == "replace-status") {  // 10 done, 11 busy, 12 failed
         return 10 + static_cast<int>(platform::ReplaceFileContent(path, "new\r\n"));
     }

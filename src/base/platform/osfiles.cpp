@@ -142,17 +142,24 @@ FileStatus WriteAll(const detail::File& file, std::string_view bytes, std::uint6
 void CutBack(const detail::File& file, std::uint64_t size) { (void)file.SetSize(size); }
 
 // The file itself, rewritten: its new size reserved first, so that a full
-// disk leaves the old content as it was.
+// disk leaves the old content as it was. A shorter content goes out with
+// line breaks over the rest of the old one, in the same write, so that until
+// the file is cut to its new size it reads as the new lines and empty ones,
+// never as new lines followed by old ones.
 FileStatus RewriteInPlace(const detail::Target& target, std::string_view bytes) {
     detail::File file;
     if (const FileStatus s = target.OpenInPlace(file); s != FileStatus::Done) return s;
     const std::uint64_t oldSize = file.Size();
     const std::uint64_t newSize = bytes.size();
     if (newSize > oldSize) {
-        if (const FileStatus s = file.Reserve(0, newSize); s != FileStatus::Done) {
-            CutBack(file, oldSize);
-            return s;
-        }
+        if (const FileStatus s = file.Reserve(0, newSize); s != FileStatus::Done) return s;
+    }
+    std::string padded;
+    if (newSize < oldSize) {
+        padded.reserve(static_cast<std::size_t>(oldSize));
+        padded.append(bytes);
+        padded.append(static_cast<std::size_t>(oldSize - newSize), '\n');
+        bytes = padded;
     }
     if (const FileStatus s = WriteAll(file, bytes, 0); s != FileStatus::Done) {
         if (newSize > oldSize) CutBack(file, oldSize);
@@ -193,7 +200,7 @@ void SweepLeftWorkFiles(const detail::Target& target) {
 
 }  // namespace
 
-FileStatus ReplaceFileContent(const FilePath& path, std::string_view bytes) {
+FileStatus ReplaceFileContent(const FilePath& path, std::string_view bytes, InPlace inPlace) {
     detail::Target target;
     if (const FileStatus s = target.Find(path); s != FileStatus::Done) return s;
     // A file its owner made read-only is not ours to replace.
@@ -201,7 +208,8 @@ FileStatus ReplaceFileContent(const FilePath& path, std::string_view bytes) {
     // A new file first: a save cut short leaves the old content whole.
     if (const detail::Step made = target.MakeWorkFile(); made.status != FileStatus::Done) {
         // A folder we may not add to, with a file we may write: rewrite it in place.
-        return made.refused && target.Exists() ? RewriteInPlace(target, bytes) : made.status;
+        const bool rewrite = made.refused && target.Exists() && inPlace == InPlace::Allowed;
+        return rewrite ? RewriteInPlace(target, bytes) : made.status;
     }
     if (const FileStatus s = WriteAll(target.Work(), bytes, 0); s != FileStatus::Done) return s;
     if (const FileStatus s = target.Work().Sync(); s != FileStatus::Done) return s;
@@ -210,7 +218,8 @@ FileStatus ReplaceFileContent(const FilePath& path, std::string_view bytes) {
         // A folder that lets us add a file but not replace this one (a
         // sticky folder shared with the file's owner): the file itself may
         // still be ours to write.
-        return put.refused && target.Exists() ? RewriteInPlace(target, bytes) : put.status;
+        const bool rewrite = put.refused && target.Exists() && inPlace == InPlace::Allowed;
+        return rewrite ? RewriteInPlace(target, bytes) : put.status;
     }
     SweepLeftWorkFiles(target);
     return FileStatus::Done;

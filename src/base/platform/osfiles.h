@@ -103,13 +103,23 @@ FileStatus StreamFileBlocks(const FilePath& path, const std::function<void(std::
 // The file's last byte, or nothing for an empty or unreadable file.
 std::optional<char> LastByte(const FilePath& path);
 
+// Whether a replace may rewrite the file itself where the folder takes no
+// new file beside it.
+enum class InPlace { Allowed, Never };
+
 // Puts the bytes in place of the file's content. Where a new file can be made
-// beside it, the bytes go there and are renamed over the file, so the file
-// is at every moment its old or its new content, whole. Where the folder
-// cannot take a new file but the file itself can be written, it is rewritten
-// in place, with its new size reserved first, so that a full disk leaves the
-// old content as it was. Every write is checked.
-FileStatus ReplaceFileContent(const FilePath& path, std::string_view bytes);
+// beside it, the bytes go there and are renamed over the file, and the
+// folder is synced, so the file is at every moment its old or its new
+// content, whole, also after a power cut. Where the folder cannot take a new
+// file but the file itself can be written, it is rewritten in place unless
+// that is refused (Failed then): its new size reserved first, so that a full
+// disk leaves the old content as it was, and the new bytes written in one
+// go, with line breaks over what is left of the old ones until the file is
+// cut to its new size. A kill in the middle can still leave part of the old
+// content behind the new where the new bytes take more than one page: fine
+// for a small file that is read again and rebuilt, never for a history.
+// Every write is checked.
+FileStatus ReplaceFileContent(const FilePath& path, std::string_view bytes, InPlace inPlace = InPlace::Allowed);
 
 // Puts a copy of one file under a name where nothing stands yet, streamed
 // in blocks whatever its size. The copy is whole or not there at all: it is
@@ -118,8 +128,10 @@ FileStatus ReplaceFileContent(const FilePath& path, std::string_view bytes);
 // already stands under the name.
 FileStatus CopyToNewFile(const FilePath& from, const FilePath& to);
 
-// Adds the bytes at the end of the file, in place; on failure the file is
-// cut back to its old length.
+// Adds the bytes at the end of the file, in place, their room reserved
+// first without the file growing, so that a kill leaves the file as it was
+// or with a part of the bytes at its end, never with a gap of zeros; on
+// failure the file is cut back to its old length.
 FileStatus AppendToFile(const FilePath& path, std::string_view bytes);
 
 // Creates an empty file if nothing stands under the path. One attempt.

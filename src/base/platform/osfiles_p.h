@@ -116,7 +116,8 @@ public:
     Moved WriteAt(const char* from, std::size_t size, std::uint64_t offset) const;
 
     // Makes room for the bytes from `from` on, so that a full disk shows
-    // before anything is written; the file grows to from + length.
+    // before anything is written. The file keeps its size: what a kill
+    // leaves is never a tail of zeros that no write filled.
     FileStatus Reserve(std::uint64_t from, std::uint64_t length) const;
     FileStatus SetSize(std::uint64_t size) const;
     // Every byte on the disk.
@@ -162,10 +163,12 @@ public:
     Step MakeWorkFile();
     const File& Work() const;
     // Closes the work file and puts it under the target's name, in place of
-    // whatever stands there, in one step.
+    // whatever stands there, in one step; the folder is synced after, so
+    // that the new name outlives a power cut (where the folder cannot be
+    // synced, the rename stands as made).
     Step ReplaceTarget();
     // Closes the work file and puts it under the target's name only where
-    // nothing stands: Failed when something does.
+    // nothing stands: Failed when something does. Synced as ReplaceTarget.
     FileStatus PutUnderNewName();
     // Closes the work file and removes it.
     void DiscardWorkFile();

@@ -261,6 +261,17 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
+// A rename or a link is only as lasting as the folder that holds the new
+// name: the folder is synced after it. The folder is held as a path, which
+// cannot be synced, so it is opened for reading for the moment; a folder
+// that cannot be read or synced keeps the name as the system keeps it.
+void SyncFolder(int folder) {
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    while (::fsync(fd) != 0 && errno == EINTR) {}
+    ::close(fd);
+}
+
 // What a try at a work name came to, from the call's answer and errno.
 detail::Claim ClaimAnswer(bool made) {
     if (made) return detail::Claim::Made;
@@ -353,10 +364,17 @@ detail::File::Moved detail::File::WriteAt(const char* from, std::size_t size, st
     return Moving([&] { return ::pwrite(FdOf(*this), from, size, static_cast<off_t>(offset)); });
 }
 
+// Linux: fallocate keeps the size where it was (posix_fallocate would grow
+// the file at once, and where the file system cannot reserve, glibc writes
+// zeros for it). A file system that cannot reserve writes as it can.
 FileStatus detail::File::Reserve(std::uint64_t from, std::uint64_t length) const {
-    const int r = ::posix_fallocate(FdOf(*this), static_cast<off_t>(from), static_cast<off_t>(length));
-    if (r == 0 || r == EOPNOTSUPP || r == EINVAL) return FileStatus::Done;  // a file system that cannot reserve
-    return StatusOf(r);
+    if (length == 0) return FileStatus::Done;
+    while (::fallocate(FdOf(*this), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from), static_cast<off_t>(length)) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) return FileStatus::Done;
+        return StatusOf(errno);
+    }
+    return FileStatus::Done;
 }
 
 FileStatus detail::File::SetSize(std::uint64_t size) const {
@@ -438,6 +456,7 @@ detail::Step detail::Target::ReplaceTarget() {
         return {StatusOf(err), err == EPERM || err == EACCES};
     }
     t.temp.clear();
+    SyncFolder(dir);
     return {FileStatus::Done};
 }
 
@@ -447,11 +466,13 @@ FileStatus detail::Target::PutUnderNewName() {
     Impl& t = *impl_;
     if (t.temp.empty()) {
         if (!LinkNameless(t.work, t.place.folder.get(), t.place.name.c_str())) return StatusOf(errno);
+        SyncFolder(t.place.folder.get());
         return t.work.Close();
     }
     if (const FileStatus s = t.work.Close(); s != FileStatus::Done) return s;
     if (const int err = NoReplaceRename(t.place, t.temp); err != 0) return StatusOf(err);
     t.temp.clear();
+    SyncFolder(t.place.folder.get());
     return FileStatus::Done;
 }
 

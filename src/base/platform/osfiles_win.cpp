@@ -162,7 +162,18 @@ detail::File::Moved detail::File::WriteAt(const char* from, std::size_t size, st
 
 // Growing a file makes the file system find room for every new byte at
 // once, so that a full disk shows before anything is written.
-FileStatus detail::File::Reserve(std::uint64_t from, std::uint64_t length) const { return SetSize(from + length); }
+// The room is allocated while the end of the file stays where it is, so
+// that a program ended in the middle of the write leaves no zeros past the
+// last byte written. A disk that is full says so here; a file system that
+// cannot allocate ahead writes as it can.
+FileStatus detail::File::Reserve(std::uint64_t from, std::uint64_t length) const {
+    if (length == 0) return FileStatus::Done;
+    FILE_ALLOCATION_INFO room{};
+    room.AllocationSize.QuadPart = static_cast<LONGLONG>(from + length);
+    if (SetFileInformationByHandle(H(*this), FileAllocationInfo, &room, sizeof room)) return FileStatus::Done;
+    const DWORD error = GetLastError();
+    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? StatusOf(error) : FileStatus::Done;
+}
 
 FileStatus detail::File::SetSize(std::uint64_t size) const {
     LARGE_INTEGER to{};

@@ -73,8 +73,9 @@ void CutAtNul(Text& text) {
     if (nul != Text::npos) text.resize(nul);
 }
 
-bool Replace(const FilePath& target, std::string_view bytes) {
-    return platform::RetryFileCall([&] { return platform::ReplaceFileContent(target, bytes); }) == FileStatus::Done;
+bool Replace(const FilePath& target, std::string_view bytes, platform::InPlace inPlace) {
+    return platform::RetryFileCall([&] { return platform::ReplaceFileContent(target, bytes, inPlace); }) ==
+           FileStatus::Done;
 }
 
 }  // namespace
@@ -122,7 +123,7 @@ bool SaveLines(const LineList& lines, const FilePath& path) {
     Text text = ListText(lines);
     CutAtNul(text);
     const std::optional<FilePath> target = WriteTarget(path);
-    return target && Replace(*target, text);
+    return target && Replace(*target, text, platform::InPlace::Allowed);
 }
 
 bool CopyToNewFile(const FilePath& from, const FilePath& to) {
@@ -131,4 +132,6 @@ bool CopyToNewFile(const FilePath& from, const FilePath& to) {
 
 std::optional<Text> ReadWholeFile(const FilePath& path) { return ReadFile(path, true); }
 
-bool ReplaceWholeFile(const FilePath& path, std::string_view bytes) { return Replace(path, bytes); }
+bool ReplaceWholeFile(const FilePath& path, std::string_view bytes) {
+    return Replace(path, bytes, platform::InPlace::Never);
+}

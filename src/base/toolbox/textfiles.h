@@ -48,7 +48,9 @@ bool CopyToNewFile(const FilePath& from, const FilePath& to);
 // cannot be read (tried again while it is busy).
 std::optional<Text> ReadWholeFile(const FilePath& path);
 
-// The bytes as the file's new content, the old content whole until the new
-// one is complete (tried again while it is busy). False when they could not
-// be put in place.
+// The bytes as the file's new content through a new file beside it, the
+// old content whole until the new one is complete (tried again while it is
+// busy). False when they could not be put in place, and where the folder
+// takes no new file: the file is then never rewritten in place, which a kill
+// could leave torn.
 bool ReplaceWholeFile(const FilePath& path, std::string_view bytes);
