@@ -3,7 +3,8 @@
 # ordinary user under Xvfb: its files go to the user's data folder, copied
 # once from beside the program, and when nothing can be written it says so.
 # A logout while the name prompt stands ends it in order, with no line for
-# a run nobody played.
+# a run nobody played; one while another user holds its folder ends it
+# within seconds, the name line kept.
 # Usage: e2e_files.sh PATH/TO/kvadriks [--installed]
 # With --installed the program is played where it is (an installed copy in a
 # folder of root's); otherwise a copy of it is put in such a folder.
@@ -94,6 +95,35 @@ app=
 [ "$status" = 143 ] || fail "the program ended with status $status after SIGTERM"
 [ "$(bytes "$work/home2/.local/share/kvadriks/История.txt")" = "$history_before" ] ||
   fail "the history changed: $(iconv -f cp1251 -t utf-8 "$work/home2/.local/share/kvadriks/История.txt")"
+
+step "another user holds the player's data folder: the program still ends soon after a logout, and keeps the name line"
+# A data folder as older copies made it, which any local user may open and lock.
+mkdir -p "$work/home3/.local/share/kvadriks"
+chown -R nobody "$work/home3"
+chmod 755 "$work/home3" "$work/home3/.local" "$work/home3/.local/share" "$work/home3/.local/share/kvadriks"
+# Its own process group, so that the sleep under flock goes with it.
+setsid setpriv --reuid=4242 --regid=4242 --clear-groups flock "$work/home3/.local/share/kvadriks" sleep 600 \
+  </dev/null >/dev/null 2>&1 &
+holder=$!
+release() { kill -- -"$holder" 2>/dev/null || true; }
+trap 'release; cleanup' EXIT
+as_player "$work/home3" "$program" &
+app=$!
+prompt=$(window "Ввод имени" 100) || fail "no name prompt"
+xdotool windowfocus --sync "$prompt" 2>/dev/null || true
+xdotool type --delay 40 "Держатель"
+xdotool key Return
+gone "Ввод имени" 100 || fail "the name prompt stayed"
+kill -TERM "$app"
+for _ in $(seq 300); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "the program still ran 30 s after SIGTERM while another user held its folder"
+status=0
+wait "$app" || status=$?
+app=
+[ "$status" = 143 ] || fail "the program ended with status $status after SIGTERM"
+release
+iconv -f cp1251 -t utf-8 "$work/home3/.local/share/kvadriks/История.txt" | grep -q '^Держатель :> ' ||
+  fail "the name line was lost: $(iconv -f cp1251 -t utf-8 "$work/home3/.local/share/kvadriks/История.txt")"
 
 step "nowhere to write: said once, then the game goes on"
 rm -f "$inst/Программа.ini" "$inst/История.txt"
