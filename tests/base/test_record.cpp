@@ -2,6 +2,7 @@
 // against guessing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -24,7 +25,9 @@ std::string Describe(const record::Record& r) {
     char buffer[256];
     for (const record::Player& p : r.players) {
         const record::Tally& t = p.total;
-        std::snprintf(buffer, sizeof buffer, "[%s] runs %u games %llu wins %llu chance %.4f", p.name.c_str(), p.runs,
+        // A long name by its length, so that the buffer holds the line.
+        const std::string name = p.name.size() > 64 ? std::to_string(p.name.size()) + " bytes" : p.name;
+        std::snprintf(buffer, sizeof buffer, "[%s] runs %u games %llu wins %llu chance %.4f", name.c_str(), p.runs,
                       static_cast<unsigned long long>(t.games), static_cast<unsigned long long>(t.wins), t.chanceSum);
         s += buffer;
         if (!t.count.Empty()) s += " count " + record::SpanText(t.count);
@@ -42,6 +45,7 @@ std::string Describe(const record::Record& r) {
     }
     s += "lines " + std::to_string(r.lines) + " unreadable " + std::to_string(r.unreadable);
     if (r.withoutName) s += " without name " + std::to_string(r.withoutName);
+    if (r.afterOverlong) s += " after overlong " + std::to_string(r.afterOverlong);
     return s;
 }
 
@@ -174,15 +178,92 @@ TEST(HistoryRecord, ByRunEveryRunIsARow) {
     EXPECT_EQ(r.players[0].rows[1].tally.games, 0u);
 }
 
-TEST(HistoryRecord, AnOverlongLineIsOneUnreadableLineAndHeldNoLonger) {
-    Text history("А :> 12.03.2024 10:00:00\r\n"_w);
-    history += Text(record::kMaxLine * 3, 'x') + "\r\n" + Text("   Победа!\r\n"_w);
-    for (std::size_t piece : {std::size_t{1000}, history.size()}) {
-        const record::Record r = ReadInPieces(history, 0, piece, Grouping::ByDay);
-        EXPECT_EQ(r.unreadable, 1u);
-        ASSERT_EQ(r.players.size(), 1u);
-        EXPECT_EQ(r.players[0].total.wins, 1u);
-    }
+// A line past kMaxLine is held no longer than the bound, counted as one
+// unreadable line and ends the run it stands in: the games after it, up to
+// the next name line, are nobody's, however the blocks cut it.
+struct OverlongCase {
+    const char* what;
+    Text history;
+    std::string expected;
+    bool latestKnown;  // the last name line is a known player's
+};
+
+const Text kRun("А :> 12.03.2024 10:00:00\r\n   Победа!\r\n"_w);
+const Text kStamp(" :> 12.03.2024 11:00:00"_w);
+const Text kAfter(
+    "   Победа!\r\n   Поражение! Правильный ответ 1 (320 мс), а не 0 (300 мс)!\r\n"
+    "А :> 12.03.2024 12:00:00\r\n   Победа!\r\n"_w);
+// A name line of `size` bytes, its break left out.
+Text NameLineOf(std::size_t size) { return Text(size - kStamp.size(), '\xC1') + kStamp; }
+
+const OverlongCase kOverlong[] = {
+    {"a 10 MB name line, then a victory and a defeat", kRun + NameLineOf(10'000'000) + "\r\n" + kAfter,
+     "[\xC0] runs 2 games 2 wins 2 chance 0.3333 count 6 minSek 300 interv 300 unreadable 1 rows 20240312/1-2:2; "
+     "lines 7 unreadable 1 after overlong 2",
+     true},
+    {"a name line just at the limit is read", kRun + NameLineOf(record::kMaxLine) + "\r\n" + kAfter,
+     "[\xC0] runs 2 games 2 wins 2 chance 0.3333 count 6 minSek 300 interv 300 rows 20240312/1-2:2; "
+     "[4073 bytes] runs 1 games 2 wins 1 chance 0.3333 count 6 minSek 300 interv 300 margins 1 sum 20 max 20 "
+     "rows 20240312/1-1:2; lines 7 unreadable 0",
+     true},
+    {"a name line a byte over the limit is not", kRun + NameLineOf(record::kMaxLine + 1) + "\n" + kAfter,
+     "[\xC0] runs 2 games 2 wins 2 chance 0.3333 count 6 minSek 300 interv 300 unreadable 1 rows 20240312/1-2:2; "
+     "lines 7 unreadable 1 after overlong 2",
+     true},
+    // Not shaped as a name line, it may still be lines run together, one of
+    // them a name line: whose games follow is as unknown.
+    {"an overlong line of anything else ends the run too", kRun + Text(record::kMaxLine * 3, 'x') + "\r" + kAfter,
+     "[\xC0] runs 2 games 2 wins 2 chance 0.3333 count 6 minSek 300 interv 300 unreadable 1 rows 20240312/1-2:2; "
+     "lines 7 unreadable 1 after overlong 2",
+     true},
+    {"before any name, the games after it are still nobody's",
+     Text("   Победа!\r\n"_w) + NameLineOf(record::kMaxLine + 1) + "\r\n" + kAfter,
+     "[\xC0] runs 1 games 1 wins 1 chance 0.1667 count 6 minSek 300 interv 300 rows 20240312/1-1:1; "
+     "lines 6 unreadable 1 without name 1 after overlong 2",
+     true},
+    {"an overlong last line with no break after it leaves no latest player", kRun + NameLineOf(100'000),
+     "[\xC0] runs 1 games 1 wins 1 chance 0.1667 count 6 minSek 300 interv 300 unreadable 1 rows 20240312/1-1:1; "
+     "lines 3 unreadable 1",
+     false},
+};
+
+void PrintTo(const OverlongCase& c, std::ostream* os) { *os << c.what; }
+
+class OverlongLines : public testing::TestWithParam<OverlongCase> {};
+
+TEST_P(OverlongLines, EndTheRunWhateverTheBlocks) {
+    const OverlongCase& c = GetParam();
+    const auto check = [&](const record::Record& r, const std::string& how) {
+        EXPECT_EQ(Describe(r), c.expected) << how;
+        EXPECT_EQ(r.latest.has_value(), c.latestKnown) << how;
+    };
+    check(ReadWhole(c.history), "whole");
+    // The blocks a file is read in, and blocks that cut the long line many
+    // times, a cut at the limit among them.
+    for (std::size_t piece : {platform::kReadBlock, record::kMaxLine, std::size_t{1000}})
+        check(ReadInPieces(c.history, 0, piece, Grouping::ByDay), "pieces of " + std::to_string(piece));
+    // A cut at every byte around the end of the long line: within the
+    // stamp, before its break, between CR and LF.
+    const std::size_t end = std::min(c.history.find_first_of("\r\n", kRun.size()), c.history.size());
+    for (std::size_t cut = end - 30; cut <= std::min(end + 3, c.history.size()); ++cut)
+        check(ReadInPieces(c.history, cut, c.history.size(), Grouping::ByDay), "cut at " + std::to_string(cut));
+    // Told the player, the reader counts the same games as nobody's.
+    const record::Record one = ReadWhole(c.history, Grouping::ByDay, Text("А"_w));
+    EXPECT_EQ(one.afterOverlong, ReadWhole(c.history).afterOverlong);
+}
+
+INSTANTIATE_TEST_SUITE_P(Record, OverlongLines, testing::ValuesIn(kOverlong));
+
+// The record's notes say how many games went to nobody, in the words the
+// window and the text show.
+TEST(HistoryRecord, GamesAfterAnOverlongLineAreNoted) {
+    const record::Record r = ReadWhole(kRun + NameLineOf(record::kMaxLine + 1) + "\r\n" + kAfter);
+    const Text plain = record::PlainReport(r, Grouping::ByDay);
+    EXPECT_TRUE(plain.starts_with(Text("А: игр 2, побед 2,"_w))) << plain.substr(0, 200);
+    EXPECT_NE(plain.find(Text("\nСтрок, которые не удалось прочитать и пришлось пропустить: 1\n"
+                              "Результатов после строки длиннее 4096 символов (не учтены): 2\n"_w)),
+              Text::npos)
+        << plain.substr(0, 400);
 }
 
 // However many runs, the rows kept stay within the bound, and what they
@@ -451,8 +532,8 @@ TEST(Chance, VerdictsSayWhenTheGamesAreTooFew) {
     using V = chance::Verdict;
     const Case cases[] = {
         {0, 0, 6, V::NoGames, "нет игр"},
-        {1, 1, 21, V::TooFew, "мало игр"},  // 1 in 21 by guessing: seldom, yet never seldom enough
-        {1, 1, 40, V::TooFew, "мало игр"},  // exactly 2.5 %
+        {1, 1, 21, V::TooFew, "мало игр"},   // 1 in 21 by guessing: seldom, yet never seldom enough
+        {1, 1, 40, V::TooFew, "мало игр"},   // exactly 2.5 %
         {1, 1, 100, V::TooFew, "мало игр"},  // 1 in 100 by guessing, and still one click
         {2, 2, 5, V::TooFew, "мало игр"},    // 1 in 25
         {2, 2, 100, V::TooFew, "мало игр"},  // 1 in 10,000, and two clicks

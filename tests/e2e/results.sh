@@ -3,7 +3,7 @@
 # ordinary user (nobody, when run as root): the record as text and as CSV,
 # one player, the history the game would use, a history under a name that is
 # not UTF-8, a history that is not there; names a terminal or a spreadsheet
-# would obey, and one player more than a whole record keeps;
+# would obey, a name of 10 MB, and one player more than a whole record keeps;
 # and not a byte of any file changed.
 # Usage: results.sh PATH/TO/kvadriks
 set -euo pipefail
@@ -45,6 +45,15 @@ cp "$work/bin/История.txt" "$work/fixture.txt"
   printf '\033]0;pwned\007\033[2J :> 12.03.2024 10:00:00\r\n   Победа!\r\n'
   printf '=1+1 :> 12.03.2024 10:05:00\r\n   Поражение! Правильный ответ 2 (300 мс), а не 4 (312 мс)!\r\n'
 } | iconv -f utf-8 -t cp1251 >"$work/names.txt"
+# A name of 10 MB, far past the longest line the record keeps: the games
+# after it are nobody's, never the player's before.
+{
+  printf 'Тестер :> 12.03.2024 10:00:00\r\n   Победа!\r\n'
+  head -c 10000000 /dev/zero | tr '\0' 'x'
+  printf ' :> 12.03.2024 11:00:00\r\n   Победа!\r\n'
+  printf '   Поражение! Правильный ответ 2 (300 мс), а не 4 (312 мс)!\r\n'
+  printf 'Тестер :> 12.03.2024 12:00:00\r\n   Победа!\r\n'
+} | iconv -f utf-8 -t cp1251 >"$work/long.txt"
 # shellcheck disable=SC2046
 printf 'P%05d :> 12.03.2024 10:00:00\r\n   Победа!\r\n' $(seq 0 4096) | iconv -f utf-8 -t cp1251 >"$work/many.txt"
 # The same history under a name that is not UTF-8, as a path from the system.
@@ -55,7 +64,7 @@ if [ "$(id -u)" = 0 ]; then
   chown -R nobody:nogroup "$work"
   as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 fi
-tree() { (cd "$work" && find . -printf '%y %m %u %s %T@ %p\n' | sort && md5sum bin/* fixture.txt names.txt many.txt "$odd"); }
+tree() { (cd "$work" && find . -printf '%y %m %u %s %T@ %p\n' | sort && md5sum bin/* fixture.txt names.txt long.txt many.txt "$odd"); }
 before=$(tree)
 
 program() {
@@ -166,6 +175,20 @@ run --results --player P04096 --history "$work/many.txt"
 ok "--results --player with the 4,097th player"
 [[ "$(line 1)" == 'P04096: игр 1, побед 1, '* ]] || fail "the 4,097th player: $(line 1)"
 
+# The games after a 10 MB name line are said to be left out, and the player
+# before keeps only his own, in the text and in CSV.
+run --results --history "$work/long.txt"
+ok "--results with a 10 MB name"
+[[ "$(line 1)" == 'Тестер: игр 2, побед 2, '* ]] || fail "the player before the long name: $(line 1)"
+[ "$(line 2)" = "Строк, которые не удалось прочитать и пришлось пропустить: 1" ] || fail "the long line: $(line 2)"
+[ "$(line 3)" = "Результатов после строки длиннее 4096 символов (не учтены): 2" ] ||
+  fail "the games after the long name: $(line 3)"
+[ "$(wc -c <"$out/stdout")" -lt 10000 ] || fail "the long name printed"
+run --results --csv --history "$work/long.txt"
+ok "--results --csv with a 10 MB name"
+[ "$(wc -l <"$out/stdout")" = 3 ] || fail "CSV rows with a 10 MB name: $(cut -c1-200 "$out/stdout")"
+[ "$(line 2 | cut -d, -f1-8)" = "Тестер,total,2024-03-12,2024-03-12,1,2,2,2" ] || fail "CSV total: $(line 2)"
+
 # What cannot be answered: a message on stderr, nothing on stdout, exit 1.
 for args in "--history $work/missing.txt" "--player Никто --history $work/fixture.txt"; do
   # shellcheck disable=SC2086
@@ -177,4 +200,4 @@ done
 
 after=$(tree)
 [ "$before" = "$after" ] || fail "files changed: $(diff <(echo "$before") <(echo "$after") || true)"
-echo "--results: text, CSV, one player, odd names, players past the limit and the game's own history read without a display; nothing written"
+echo "--results: text, CSV, one player, odd names, a 10 MB name, players past the limit and the game's own history read without a display; nothing written"

@@ -48,8 +48,8 @@ bool Same(const record::Player& p, const record::Player& q) {
 
 bool Same(const record::Record& a, const record::Record& b) {
     if (a.players.size() != b.players.size() || a.lines != b.lines || a.unreadable != b.unreadable ||
-        a.withoutName != b.withoutName || a.runsBeyondLimit != b.runsBeyondLimit ||
-        a.gamesBeyondLimit != b.gamesBeyondLimit || a.latest != b.latest)
+        a.withoutName != b.withoutName || a.afterOverlong != b.afterOverlong ||
+        a.runsBeyondLimit != b.runsBeyondLimit || a.gamesBeyondLimit != b.gamesBeyondLimit || a.latest != b.latest)
         return false;
     for (std::size_t i = 0; i < a.players.size(); ++i)
         if (!Same(a.players[i], b.players[i])) return false;
@@ -63,7 +63,8 @@ void CheckOne(std::string_view text, record::Grouping grouping, const record::Re
     reader.Feed(text);
     const record::Record one = reader.Finish();
     Check(one.players.size() == 1 && Same(one.players[0], p));
-    Check(one.lines == all.lines && one.unreadable == all.unreadable && one.withoutName == all.withoutName);
+    Check(one.lines == all.lines && one.unreadable == all.unreadable && one.withoutName == all.withoutName &&
+          one.afterOverlong == all.afterOverlong);
     Check(one.latest.has_value() == (all.latest == index));
 }
 
@@ -88,7 +89,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The first byte chooses the grouping and where the blocks are cut.
     const auto grouping = data[0] & 1 ? record::Grouping::ByRun : record::Grouping::ByDay;
     const std::size_t piece = 1 + data[0] / 2;
-    const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+    // The inputs are shorter than the longest line the reader keeps: a byte
+    // 0x01 stands for half of that (itself, then 'x's), the first 64 of them,
+    // so that lines reach past it, and whole, in blocks and by lines alike.
+    std::string stretched;
+    std::size_t stretches = 0;
+    for (std::size_t i = 1; i < size; ++i) {
+        stretched += static_cast<char>(data[i]);
+        if (data[i] == 0x01 && stretches++ < 64) stretched.append(record::kMaxLine / 2 - 1, 'x');
+    }
+    const std::string_view text(stretched);
 
     record::Reader whole(grouping);
     whole.Feed(text);

@@ -175,7 +175,8 @@ private slots:
         ini.close();
         TForm2 form(nullptr, files.Path());
         form.show();
-        const QString line = Q("В этом запуске сыграно игр: %1; из них на временах, которые система не подтвердила (~): %2"_w);
+        const QString line =
+            Q("В этом запуске сыграно игр: %1; из них на временах, которые система не подтвердила (~): %2"_w);
         QString totals;
         const auto totalsFromTheMenu = [&] {
             WhenModal([&](QWidget* w) {
@@ -228,6 +229,21 @@ private slots:
         QVERIFY(Q(record::PlainReport(*printed, record::Grouping::ByDay)).split(u'\n').contains(line));
         QVERIFY2(totals.split(u'\n').contains(line), qPrintable(totals));
         QVERIFY2(!totals.contains(Q("до первого имени"_w)), qPrintable(totals));
+    }
+
+    // After a name line too long to read, the last run is nobody's: the
+    // window still shows a player, and says the games it left out in the
+    // words the text prints.
+    void overlongNameLast() {
+        WriteHistory(std::string("Тестер :> 12.03.2024 10:00:00\r\n   Победа!\r\n"_w) +
+                     std::string(record::kMaxLine, 'x') + std::string(" :> 12.03.2024 11:00:00\r\n   Победа!\r\n"_w));
+        ResultsWindow window(nullptr, files.Path() / platform::OsName("История.txt"_w));
+        QCOMPARE(window.Players->currentText(), Q("Тестер"_w));
+        const QString totals = window.Totals->text();
+        QVERIFY2(totals.startsWith(Q("Тестер: игр 1, побед 1, "_w)), qPrintable(totals));
+        QVERIFY2(totals.split(u'\n').contains(Q("Результатов после строки длиннее 4096 символов (не учтены): 1"_w)),
+                 qPrintable(totals));
+        QCOMPARE(window.Table->rowCount(), 1);
     }
 
     // The last 20 and 50 games are drawn over calendar time: three days,

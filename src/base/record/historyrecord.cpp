@@ -172,8 +172,7 @@ void Reader::Feed(std::string_view bytes) {
         }
         const std::string_view piece(p, static_cast<std::size_t>(stop - p));
         if (tooLong_ || pending_.size() + piece.size() > kMaxLine) {
-            ++record_.lines;
-            Unreadable();
+            Overlong();
         } else if (pending_.empty()) {
             Line(piece);
         } else {
@@ -191,8 +190,7 @@ void Reader::Feed(std::string_view bytes) {
 
 Record Reader::Finish() {
     if (tooLong_) {
-        ++record_.lines;
-        Unreadable();
+        Overlong();
     } else if (!pending_.empty()) {
         Line(pending_);
     }
@@ -318,6 +316,8 @@ void Reader::Game(bool won, bool withMargin, std::int64_t margin) {
             ++record_.withoutName;
         else if (untallied_ == Untallied::BeyondLimit)
             ++record_.gamesBeyondLimit;
+        else if (untallied_ == Untallied::AfterOverlong)
+            ++record_.afterOverlong;
         return;
     }
     Tally& t = *tally_;
@@ -411,6 +411,19 @@ const char* Reader::ResultLine(const char* p, const char* end) {
 void Reader::Unreadable() {
     ++record_.unreadable;
     if (tally_) ++tally_->unreadable;
+}
+
+// A line past kMaxLine is no result or settings line, which are short: it is
+// a name line (a name may be of any length), or lines run together where
+// their breaks were lost, which may have held one. Either way whose games
+// follow is not known, so until the next name line they are nobody's rather
+// than the player's before. The line counts as unreadable in the run it ends.
+void Reader::Overlong() {
+    ++record_.lines;
+    Unreadable();
+    current_ = kNobody;
+    tally_ = nullptr;
+    untallied_ = Untallied::AfterOverlong;
 }
 
 std::optional<Record> ReadRecord(const platform::FilePath& path, Grouping grouping, const std::optional<Text>& only) {

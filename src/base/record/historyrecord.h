@@ -2,7 +2,7 @@
 // by day or by run, each game weighed against guessing at the Count it was
 // played with. The history is read as a stream in one pass, whatever its
 // size, and never written or locked; a line it cannot read is counted and
-// skipped.
+// skipped, and one too long to keep also ends the run it stands in.
 #pragma once
 
 #include <algorithm>
@@ -128,6 +128,9 @@ struct Record {
     std::uint64_t lines = 0;
     std::uint64_t unreadable = 0;   // lines that are none of the history's lines
     std::uint64_t withoutName = 0;  // results before the first name line
+    // Results after a line past kMaxLine, up to the next name line: such a
+    // line ends the run it stands in, as it is most likely a name line.
+    std::uint64_t afterOverlong = 0;
     // Players whose names first appear when kMaxPlayers are kept are left
     // out with their games; their names are not kept, so what is told is
     // how many runs and games went with them.
@@ -169,6 +172,7 @@ private:
     const char* ResultLine(const char* p, const char* end);
     bool Settings(std::string_view line);
     void Unreadable();
+    void Overlong();
     void NewRow(Player& player, Day day);
     std::size_t CountRowOf(Player& player);
     void JoinRows();
@@ -182,7 +186,7 @@ private:
     std::size_t rows_ = 0;           // in all players
     Tally* tally_ = nullptr;         // the current row's, none in a run that is not kept
     // Whose games a run that is not kept holds, which decides where they count.
-    enum class Untallied { BeforeAnyName, BeyondLimit, NotAskedFor };
+    enum class Untallied { BeforeAnyName, BeyondLimit, NotAskedFor, AfterOverlong };
     Untallied untallied_ = Untallied::BeforeAnyName;
     // Which settings the current row has taken into its spans.
     static constexpr std::uint32_t kNoSettings = static_cast<std::uint32_t>(-1);

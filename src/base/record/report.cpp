@@ -418,6 +418,9 @@ std::vector<Text> RecordNotes(const Record& record) {
     if (record.withoutName > 0)
         notes.push_back(Text("Результатов до первого имени игрока (не учтены): "_w) +
                         std::to_string(record.withoutName));
+    if (record.afterOverlong > 0)
+        notes.push_back(Text("Результатов после строки длиннее "_w) + std::to_string(kMaxLine) +
+                        Text(" символов (не учтены): "_w) + std::to_string(record.afterOverlong));
     if (record.runsBeyondLimit > 0) notes.push_back(BeyondLimitText(record));
     return notes;
 }

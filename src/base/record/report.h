@@ -74,8 +74,8 @@ std::vector<Text> FormLines(const Player& player, Day today);
 Day Today();
 
 // What the record says beside the players: lines that could not be read,
-// results before any name, players past the limit. One line each, for the
-// text and the window alike.
+// results before any name or after an overlong line, players past the
+// limit. One line each, for the text and the window alike.
 std::vector<Text> RecordNotes(const Record& record);
 
 // "игр 40, побед 12, доля побед 30,0 %, случай 16,7 %: лучше случая (p = 0,012)"

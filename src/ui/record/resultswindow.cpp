@@ -146,10 +146,13 @@ void ResultsWindow::Read() {
     Players->clear();
     if (record_) {
         for (const record::Player& p : record_->players) Players->addItem(Q(record::ShownName(p.name)));
-        // The player chosen before, or the one who played last.
+        // The player chosen before, or the one who played last; the first
+        // when the last run is nobody's known (a name past the line the
+        // record reads, a player past those it keeps).
         const record::Player* same = chosen ? record_->Find(*chosen) : nullptr;
         int index = same ? static_cast<int>(same - record_->players.data()) : -1;
         if (index < 0 && record_->latest) index = static_cast<int>(*record_->latest);
+        if (index < 0 && !record_->players.empty()) index = 0;
         Players->setCurrentIndex(index);
     }
     ShowPlayer();
