@@ -45,7 +45,7 @@ void Parse(std::string_view value) {
 }  // namespace
 
 int main() {
-    std::printf("| value | size | ParseIntLoose ms | file text -> ReadKey -> ParseIntLoose ms | RebuildSettingsLines ms |\n");
+    std::printf("| value | size | ParseIntLoose ms | file text -> ReadKey -> ParseIntLoose ms | RebuiltSettingsLines ms |\n");
     std::printf("|---|---|---|---|---|\n");
     for (const std::size_t mb : {1u, 10u}) {
         const std::size_t bytes = mb << 20;
@@ -61,11 +61,9 @@ int main() {
                 SetListText(lines, file);
                 Parse(ReadKey(lines, kCountSetting.key, DefaultText(kCountSetting)));
             });
-            LineList lines;
-            SetListText(lines, file);
             const double rebuild = MedianMs(5, [&] {
-                LineList copy = lines;
-                RebuildSettingsLines(copy);
+                const LineList rebuilt = RebuiltSettingsLines(file);
+                (void)rebuilt;
             });
             std::printf("| %s | %zu MB | %.1f | %.1f | %.1f |\n", v.name, mb, parse, read, rebuild);
         }

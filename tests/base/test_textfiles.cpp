@@ -58,11 +58,11 @@ std::string Block(const std::string& start, char fill) {
 INSTANTIATE_TEST_SUITE_P(
     Table, LoadLinesTable,
     testing::Values(LoadCase{"Empty", "", {}}, LoadCase{"NoFinalBreak", "a\r\nb", {"a", "b"}},
-                    LoadCase{"NulDropsTheRestOfItsBlock", "first\r\nsec\0ond\r\nthird\r\n"s, {"first", "sec"}},
-                    // Only the block with the NUL loses its tail; the next block is read as usual.
+                    LoadCase{"NulEndsTheText", "first\r\nsec\0ond\r\nthird\r\n"s, {"first", "sec"}},
+                    // Also in a later block: the next block is not joined to what stands before the NUL.
                     LoadCase{"NulInALaterBlock",
                              Block("one", 'a') + Block("tail\0dropped"s, 'b') + "last\r\n",
-                             {"one" + std::string(platform::kReadBlock - 5, 'a'), "taillast"}}),
+                             {"one" + std::string(platform::kReadBlock - 5, 'a'), "tail"}}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(TextFiles, LoadLinesOfAMissingFileEmptiesTheList) {

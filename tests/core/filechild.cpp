@@ -1,8 +1,9 @@
 // A second process for the file tests: saves or appends in a loop so that
 // the tests can kill it half-way or run two of it side by side, holds a
-// folder's lock, or does one file call as an ordinary user or under a file
-// size limit. "nobody" before the mode drops root first, as a player's
-// program never has it.
+// folder's lock, does one file call as an ordinary user or under a file
+// size limit, or starts as the game does, with little memory or as a copy
+// that another one overtakes. "nobody" before the mode drops root first, as
+// a player's program never has it.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -42,6 +43,17 @@ void LimitFileSize(const char* bytes) {
     const auto n = static_cast<rlim_t>(std::strtoull(bytes, nullptr, 10));
     const rlimit limit{n, n};
     ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// Leaves the process only so many MiB of address space beyond what it
+// already has mapped, so that a start which needs more ends with bad_alloc.
+void LimitAddressSpace(const char* mib) {
+    unsigned long long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const auto bytes = static_cast<rlim_t>(pages * static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE)) +
+                                           (std::strtoull(mib, nullptr, 10) << 20));
+    const rlimit limit{bytes, bytes};
+    if (pages == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) std::exit(6);
 }
 
 }  // namespace
@@ -115,6 +127,14 @@ int main(int argc, char** argv) {
         store.Load(place);
         history.Add("here");
         return 0;
+    }
+    if (mode == "start" && args.size() <= 3) {  // [MiB] the square count a start in the folder plays, as exit code
+        QCoreApplication app(argc, argv);
+        HistoryLog history(FilesPlace{path, {}, {}});
+        SettingsStore store(history);
+        if (args.size() == 3) LimitAddressSpace(args[2].c_str());
+        store.Load(path);
+        return store.Values.SquareCount;
     }
     if (mode == "choose" && args.size() == 3) {  // 20 beside the program, 21 the user's folder, 22 neither
         QCoreApplication app(argc, argv);

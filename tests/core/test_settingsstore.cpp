@@ -145,6 +145,18 @@ TEST_F(Store, AConversionErrorChangesNothing) {
     EXPECT_EQ(Read("История.txt"_w), "");
 }
 
+// A NUL ends the settings text: what follows it, in its own block of the
+// file or in the next, is never joined to what stands before it.
+TEST_F(Store, ANulEndsTheSettingsText) {
+    std::string bytes = Text("[Настройки пользователя программы]\r\nCount=7"_w) + '\0';
+    bytes.resize(platform::kReadBlock, ' ');
+    Write("Программа.ini"_w, bytes + "9\r\nminSek=400\r\ninterv=500\r\n");
+    store.Load(Folder());
+    EXPECT_EQ(store.Values.SquareCount, 7);
+    EXPECT_EQ(store.Values.MinShowMs, 300);
+    EXPECT_EQ(Read("Программа.ini"_w), SettingsFile("7", "300", "300"));
+}
+
 TEST_F(Store, AFolderInTheSettingsFilesPlaceIsLeftAlone) {
     fs::create_directory(Os("Программа.ini"_w));
     store.Load(Folder());

@@ -1,6 +1,7 @@
-// Rebuilding the settings lines of any file: the heading and the three key
-// lines with their value texts kept. (A second rebuild may differ: a value
-// that holds another key, such as minSek=Count=5, is found again later.)
+// Rebuilding the settings lines of any file's text: the heading and the
+// three key lines of its line list, with their value texts kept. (A second
+// rebuild may differ: a value that holds another key, such as
+// minSek=Count=5, is found again later.)
 #include <cstdint>
 #include <cstdlib>
 
@@ -13,10 +14,10 @@ void Check(bool ok) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
     LineList file;
-    SetListText(file, std::string_view(reinterpret_cast<const char*>(data), size));
-    LineList lines = file;
-    RebuildSettingsLines(lines);
+    SetListText(file, text);
+    const LineList lines = RebuiltSettingsLines(text);
     Check(lines.size() == 4);
     Check(lines[0] == kSettingsHeading);
     Check(lines[1] == KeyLine(file, kCountSetting.key, DefaultText(kCountSetting)));

@@ -26,6 +26,9 @@ std::int64_t ParseIntLoose(std::string_view text);
 // The settings file: its heading, then a line for each setting.
 inline constexpr std::string_view kSettingsHeading = "[Настройки пользователя программы]"_w;
 
-// The standard layout: the heading and the three key lines, each keeping its
-// value text byte for byte, or taking its default when the key is missing.
-void RebuildSettingsLines(LineList& lines);
+// The standard layout rebuilt from a settings file's text, cut into lines
+// as a line list would be (the text ends at its first NUL): the heading and
+// the three key lines, each the key followed by ReadKey of the file's lines,
+// so that a value text is kept byte for byte and a missing key takes its
+// default. Holds no more than the four lines, whatever the text.
+LineList RebuiltSettingsLines(std::string_view fileText);

@@ -52,17 +52,14 @@ std::optional<FilePath> WriteTarget(const FilePath& path) {
     return platform::ResolveLinks(target);
 }
 
-// The file's bytes; without keepEveryByte, each block loses the rest of
-// itself from its first NUL on, as the line reader wants it.
-std::optional<Text> ReadFile(const FilePath& path, bool keepEveryByte) {
+// Every byte of the file.
+std::optional<Text> ReadFile(const FilePath& path) {
     Text text;
     const FileStatus status = platform::RetryFileCall([&] {
         text.clear();
         const std::uint64_t size = platform::FileSize(path).value_or(0);
         text.reserve(static_cast<std::size_t>(std::min(size, platform::kMaxWholeFile)) + 512);  // room for a line
-        return platform::ReadFileBlocks(path, [&](std::string_view block) {
-            text.append(keepEveryByte ? block : block.substr(0, block.find('\0')));
-        });
+        return platform::ReadFileBlocks(path, [&](std::string_view block) { text.append(block); });
     });
     if (status != FileStatus::Done) return std::nullopt;
     return text;
@@ -113,9 +110,9 @@ bool LoadLines(LineList& lines, const FilePath& path) {
         lines.clear();
         return false;
     }
-    const std::optional<Text> text = ReadFile(*found, false);
+    const std::optional<Text> text = ReadFile(*found);
     if (!text) return false;
-    SetListText(lines, *text);
+    SetListText(lines, *text);  // which ends the text at its first NUL
     return true;
 }
 
@@ -130,7 +127,7 @@ bool CopyToNewFile(const FilePath& from, const FilePath& to) {
     return platform::RetryFileCall([&] { return platform::CopyToNewFile(from, to); }) == FileStatus::Done;
 }
 
-std::optional<Text> ReadWholeFile(const FilePath& path) { return ReadFile(path, true); }
+std::optional<Text> ReadWholeFile(const FilePath& path) { return ReadFile(path); }
 
 bool ReplaceWholeFile(const FilePath& path, std::string_view bytes) {
     return Replace(path, bytes, platform::InPlace::Never);

@@ -30,8 +30,9 @@ std::optional<FilePath> EnsureFile(const FilePath& path);
 bool OccupiedByNonFile(const FilePath& path);
 
 // Replaces the lines by the file's; false (lines untouched) when it cannot be
-// read, false with no lines when the file does not exist. Of every block
-// of 61,440 bytes only the bytes before its first NUL are kept.
+// read, false with no lines when the file does not exist. The file's text
+// ends at its first NUL: what follows is not read as lines, so the bytes on
+// either side of a NUL are never joined into one line the file did not hold.
 bool LoadLines(LineList& lines, const FilePath& path);
 
 // Writes the list text, cut before its first NUL, as the file's new content.

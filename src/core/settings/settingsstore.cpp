@@ -24,6 +24,15 @@ std::int32_t StoredValue(const LineList& lines, const SettingSpec& setting) {
     return setting.byDefault;
 }
 
+// The settings file's bytes, empty when there is none, nothing when it is
+// there but cannot be read. Read whole (64 MiB at most) and never held as
+// lines, so that a file of millions of empty lines costs no more than its
+// bytes.
+std::optional<Text> ReadSettings(const std::optional<FilePath>& found) {
+    if (!found) return Text();
+    return ReadWholeFile(*found);
+}
+
 }  // namespace
 
 void SettingsStore::Load(const FilePath& folder) {
@@ -32,10 +41,10 @@ void SettingsStore::Load(const FilePath& folder) {
     SettingsPath = folder / platform::OsName(SettingsFileName());
     const std::optional<FilePath> found = LocateFileNoCase(SettingsPath);
     if (found) SettingsPath = *found;
-    const bool read = LoadLines(SettingsLines, SettingsPath);
-    RebuildSettingsLines(SettingsLines);
+    const std::optional<Text> text = ReadSettings(found);
+    SettingsLines = RebuiltSettingsLines(text.value_or(Text()));
     // What could not be read may still be the player's: it is not written over.
-    if (read || !found) Save(SettingsLines);
+    if (text) Save(SettingsLines);
     TakeValues();
 }
 
@@ -51,9 +60,10 @@ void SettingsStore::Load(const FilesPlace& place) {
         return;
     }
     SettingsPath.clear();
-    SettingsLines.clear();
-    if (!place.readFrom.empty()) LoadLines(SettingsLines, place.readFrom / platform::OsName(SettingsFileName()));
-    RebuildSettingsLines(SettingsLines);
+    std::optional<Text> text;
+    if (!place.readFrom.empty())
+        text = ReadSettings(LocateFileNoCase(place.readFrom / platform::OsName(SettingsFileName())));
+    SettingsLines = RebuiltSettingsLines(text.value_or(Text()));
     TakeValues();
 }
 
