@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "history/append.h"
@@ -133,6 +134,31 @@ int main(int argc, char** argv) {
         HistoryLog history(FilesPlace{path, {}, {}});
         SettingsStore store(history);
         if (args.size() == 3) LimitAddressSpace(args[2].c_str());
+        store.Load(path);
+        return store.Values.SquareCount;
+    }
+    if (mode == "start-save" && args.size() == 3) {  // a start, then the count saved, as exit code (no history)
+        QCoreApplication app(argc, argv);
+        HistoryLog none{FilePath()};
+        SettingsStore store(none);
+        store.Load(path);
+        store.Apply({args[2], "300", "300"});
+        return store.Values.SquareCount;
+    }
+    if (mode == "start-overtaken" && args.size() == 4) {
+        // A start that, once it has read the file, says so and waits for a
+        // file to come before it goes on to write it: another copy's save
+        // comes in between. The square count it plays, as exit code.
+        QCoreApplication app(argc, argv);
+        HistoryLog history(FilesPlace{path, {}, {}});
+        SettingsStore store(history);
+        bool waited = false;
+        store.BeforeSaving = [&] {
+            if (std::exchange(waited, true)) return;
+            std::ofstream(args[2]) << "read";
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (!platform::EntryExists(args[3]) && std::chrono::steady_clock::now() < deadline) platform::SleepMs(5);
+        };
         store.Load(path);
         return store.Values.SquareCount;
     }

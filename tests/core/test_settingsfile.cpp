@@ -35,4 +35,52 @@ TEST_F(SettingsFile, AStartReadsTheLargestFileOfEmptyLinesInLittleMemory) {
     EXPECT_TRUE(rebuilt == Settings("6", "300", "300")) << rebuilt.size() << " bytes";  // not 64 MiB of them shown
 }
 
+// Another copy saves while a start stands between its reading of the file
+// and its writing: the start neither writes its older values over the new
+// ones nor plays them, or the history's last settings line would not be
+// the settings its games are played with.
+TEST_F(SettingsFile, AStartNeverUndoesASaveMadeWhileItRebuilds) {
+    HistoryLog history(FilesPlace{Root(), {}, {}});
+    SettingsStore second(history);
+    second.Load(Root());
+    const pid_t first = StartChild({"start-overtaken", Root().string(), Os("read").string(), Os("go").string()});
+    if (!WaitUntil([&] { return fs::exists(Os("read")); })) {
+        ::kill(first, SIGKILL);
+        WaitChild(first);
+        FAIL() << "the start never read the file";
+    }
+    {
+        platform::FolderLock mine(Root());
+        EXPECT_EQ(mine.Acquire(0), platform::FolderLock::State::Busy);  // the start holds the folder's turn
+    }
+    // The turn does not come in time, so the save goes ahead without it.
+    EXPECT_TRUE(second.Apply({"9", "300", "300"}));
+    Write("go", "");
+    EXPECT_EQ(WaitChild(first), 9);
+    EXPECT_EQ(Read("Программа.ini"_w), Settings("9", "300", "300"));
+    EXPECT_TRUE(history.Flush());  // its line waited for the turn the start held
+    EXPECT_EQ(Read("История.txt"_w), "   Параметры: Count = 9; minSek = 300; interv = 300\r\n"_w);
+}
+
+// A save holds the folder's turn too, so that no start in another copy can
+// come between its check and its write.
+TEST_F(SettingsFile, ASaveHoldsTheFolderTurn) {
+    HistoryLog history(FilesPlace{Root(), {}, {}});
+    SettingsStore store(history);
+    store.Load(Root());
+    std::optional<platform::FolderLock::State> other;
+    store.BeforeSaving = [&] { other = platform::FolderLock(Root()).Acquire(0); };
+    EXPECT_TRUE(store.Apply({"9", "300", "300"}));
+    EXPECT_EQ(other, platform::FolderLock::State::Busy);
+}
+
+// A turn that never comes (a copy that stands still, another user's lock)
+// holds up neither a start nor a save for more than a moment.
+TEST_F(SettingsFile, ATurnHeldForGoodIsNotWaitedFor) {
+    platform::FolderLock other(Root());
+    ASSERT_EQ(other.Acquire(0), platform::FolderLock::State::Held);
+    EXPECT_EQ(RunChild({"start-save", Root().string(), "9"}), 9);
+    EXPECT_EQ(Read("Программа.ini"_w), Settings("9", "300", "300"));
+}
+
 }  // namespace

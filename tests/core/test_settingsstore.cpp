@@ -18,7 +18,6 @@ namespace {
 
 class Store : public testing::Test {
 protected:
-    void SetUp() override { saved_ = fs::current_path(); }
     void TearDown() override { fs::current_path(saved_); }
 
     fs::path Folder() const { return fs::path(dir_.path().toStdString()); }
@@ -37,8 +36,10 @@ protected:
                "\r\ninterv=" + gap + "\r\n";
     }
 
+    // Taken before the history below moves into the folder, so that the
+    // next test in the same run does not start in a folder that is gone.
+    fs::path saved_ = fs::current_path();
     QTemporaryDir dir_;
-    fs::path saved_;
     // As the game window starts: the folder's history, then the settings
     // that log their changes to it.
     HistoryLog history{FilesPlace{Folder(), {}, {}}};

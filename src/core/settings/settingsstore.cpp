@@ -33,19 +33,68 @@ std::optional<Text> ReadSettings(const std::optional<FilePath>& found) {
     return ReadWholeFile(*found);
 }
 
+// How long a start or a save waits for another copy's turn at the folder:
+// its rebuild, its save or a history line take milliseconds. A turn held
+// longer (a copy that stands still, another user's lock) is not waited out.
+constexpr int kTurnWaitMs = 2000;
+// How often a start reads the file again when another copy saved it between
+// the reading and the writing.
+constexpr int kReadings = 3;
+
+// True when the file holds exactly these bytes, compared block by block as
+// it is read again, so that no second copy of them is held.
+bool Holds(const FilePath& file, std::string_view bytes) {
+    std::size_t at = 0;
+    bool same = true;
+    const platform::FileStatus status = platform::RetryFileCall([&] {
+        at = 0;
+        same = true;
+        return platform::ReadFileBlocks(file, [&](std::string_view block) {
+            same = same && bytes.substr(std::min(at, bytes.size()), block.size()) == block;
+            at += block.size();
+        });
+    });
+    return status == platform::FileStatus::Done && same && at == bytes.size();
+}
+
+// True when nobody saved the settings since they were read: the same file
+// stands under the name with the same bytes, or still none.
+bool Unchanged(const FilePath& asked, const std::optional<FilePath>& found, std::string_view bytes) {
+    const std::optional<FilePath> now = LocateFileNoCase(asked);
+    if (!found || !now) return !found && !now;
+    return *now == *found && Holds(*now, bytes);
+}
+
 }  // namespace
 
 void SettingsStore::Load(const FilePath& folder) {
-    // One file for loading and for every save, whatever other spellings of
-    // its name stand beside it.
-    SettingsPath = folder / platform::OsName(SettingsFileName());
-    const std::optional<FilePath> found = LocateFileNoCase(SettingsPath);
-    if (found) SettingsPath = *found;
-    const std::optional<Text> text = ReadSettings(found);
-    SettingsLines = RebuiltSettingsLines(text.value_or(Text()));
-    // What could not be read may still be the player's: it is not written over.
-    if (text) Save(SettingsLines);
-    TakeValues();
+    const FilePath asked = folder / platform::OsName(SettingsFileName());
+    // Another copy's save waits for this reading, rebuilding and writing, so
+    // that the rebuild never puts back the values that copy has just saved.
+    // Where the turn does not come in time, the check before the write
+    // still sees such a save.
+    platform::FolderLock turn(folder);
+    turn.Acquire(kTurnWaitMs);
+    for (int reading = 1;; ++reading) {
+        // One file for loading and for every save, whatever other spellings
+        // of its name stand beside it.
+        const std::optional<FilePath> found = LocateFileNoCase(asked);
+        SettingsPath = found.value_or(asked);
+        const std::optional<Text> text = ReadSettings(found);
+        SettingsLines = RebuiltSettingsLines(text.value_or(Text()));
+        TakeValues();
+        // What could not be read may still be the player's: it is not written over.
+        if (!text) return;
+        if (BeforeSaving) BeforeSaving();
+        if (Unchanged(asked, found, *text)) {
+            Save(SettingsLines);
+            return;
+        }
+        // Another copy saved meanwhile: its values are newer than those
+        // read, and are read in turn. A file that keeps changing is left
+        // to the copy that writes it.
+        if (reading == kReadings) return;
+    }
 }
 
 bool SettingsStore::Save(const LineList& lines) {
@@ -85,7 +134,14 @@ bool SettingsStore::Apply(const std::array<Text, 3>& typed) {
     WriteKey(lines, kCountSetting.key, std::to_string(values.SquareCount));
     WriteKey(lines, kMinShowSetting.key, std::to_string(values.MinShowMs));
     WriteKey(lines, kGapSetting.key, std::to_string(values.GapMs));
-    if (!SettingsPath.empty() && !Save(lines)) return false;
+    if (!SettingsPath.empty()) {
+        // Another copy's start rebuilds the file before this save or after
+        // it, never around it: it cannot write its older values over these.
+        platform::FolderLock turn(platform::FolderOf(SettingsPath));
+        turn.Acquire(kTurnWaitMs);
+        if (BeforeSaving) BeforeSaving();
+        if (!Save(lines)) return false;
+    }  // the turn is let go before the history's line, which takes it itself
     Values = values;
     SettingsLines = std::move(lines);
     history_.Add(history::SettingsLine(Values.SquareCount, Values.MinShowMs, Values.GapMs));

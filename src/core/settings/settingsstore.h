@@ -4,10 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
+#include "settings/settings.h"
 #include "toolbox/filesplace.h"
 #include "toolbox/historylog.h"
-#include "settings/settings.h"
 #include "toolbox/linelist.h"
 #include "toolbox/writefaults.h"
 
@@ -18,7 +19,10 @@ public:
 
     // Reads and rebuilds the settings file and takes the three values as
     // stored; a value the game cannot play takes its default. A settings
-    // file that is there but cannot be read is left as it is.
+    // file that is there but cannot be read is left as it is. Another
+    // copy's save is never undone: the folder's turn is taken (waited for a
+    // few seconds at most), and a file saved by another copy between the
+    // reading and the writing is read again instead of written over.
     void Load(const FilePath& folder);
     // The same in the chosen place. Where nothing can be kept, the settings
     // found are played as read, and no settings file is written.
@@ -30,8 +34,13 @@ public:
     // kept, the values hold for this run only. Where the file cannot be
     // saved, nothing changes either, nothing is logged (the history counts
     // the games with the settings they are played with) and the answer is
-    // false.
+    // false. The save takes the folder's turn as a start does.
     bool Apply(const std::array<Text, 3>& typed);
+
+    // Called with the folder's turn taken, just before the settings file is
+    // written: at start between the reading and the check that no other
+    // copy saved meanwhile. Lets a test be that other copy.
+    std::function<void()> BeforeSaving;
 
     FilePath SettingsPath;
     LineList SettingsLines;
