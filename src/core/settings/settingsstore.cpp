@@ -80,21 +80,23 @@ void SettingsStore::Load(const FilePath& folder) {
         // of its name stand beside it.
         const std::optional<FilePath> found = LocateFileNoCase(asked);
         SettingsPath = found.value_or(asked);
-        const std::optional<Text> text = ReadSettings(found);
-        SettingsLines = RebuiltSettingsLines(text.value_or(Text()));
-        TakeValues();
+        std::optional<Text> text = ReadSettings(found);
+        SettingsLines = RebuiltSettingsLines(text ? std::string_view(*text) : std::string_view());
         // What could not be read may still be the player's: it is not written over.
-        if (!text) return;
+        if (!text) break;
         if (BeforeSaving) BeforeSaving();
-        if (Unchanged(asked, found, *text)) {
+        const bool unchanged = Unchanged(asked, found, *text);
+        text.reset();  // the file's bytes are held only as long as needed
+        if (unchanged) {
             Save(SettingsLines);
-            return;
+            break;
         }
         // Another copy saved meanwhile: its values are newer than those
         // read, and are read in turn. A file that keeps changing is left
         // to the copy that writes it.
-        if (reading == kReadings) return;
+        if (reading == kReadings) break;
     }
+    TakeValues();
 }
 
 bool SettingsStore::Save(const LineList& lines) {
@@ -112,7 +114,7 @@ void SettingsStore::Load(const FilesPlace& place) {
     std::optional<Text> text;
     if (!place.readFrom.empty())
         text = ReadSettings(LocateFileNoCase(place.readFrom / platform::OsName(SettingsFileName())));
-    SettingsLines = RebuiltSettingsLines(text.value_or(Text()));
+    SettingsLines = RebuiltSettingsLines(text ? std::string_view(*text) : std::string_view());
     TakeValues();
 }
 
