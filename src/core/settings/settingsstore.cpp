@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "history/append.h"
 #include "history/lines.h"
 #include "platform/errors.h"
 #include "toolbox/filesplace.h"
@@ -33,10 +34,11 @@ std::optional<Text> ReadSettings(const std::optional<FilePath>& found) {
     return ReadWholeFile(*found);
 }
 
-// How long a start or a save waits for another copy's turn at the folder:
-// its rebuild, its save or a history line take milliseconds. A turn held
-// longer (a copy that stands still, another user's lock) is not waited out.
-constexpr int kTurnWaitMs = 2000;
+// A start or a save waits for another copy's turn at the folder as long as
+// a history line does: its rebuild, its save or its line take milliseconds,
+// and a turn held longer (a copy stopped in it, another user's lock) is not
+// waited out.
+constexpr int kTurnWaitMs = history::kLongestTurnMs;
 // How often a start reads the file again when another copy saved it between
 // the reading and the writing.
 constexpr int kReadings = 3;
