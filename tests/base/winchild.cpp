@@ -23,8 +23,7 @@ int Hold(const platform::FilePath& folder) {
     std::fflush(stdout);
     char buffer[256];
     DWORD read = 0;
-    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &read, nullptr) && read > 0) {
-    }
+    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &read, nullptr) && read > 0) {}
     return 0;
 }
 
@@ -38,6 +37,7 @@ int main() {
     const platform::FilePath path(argv[1]);
     const std::optional<Text> tag = cp1251::FromWideExact(argv[2]);
     const int count = std::stoi(argv[3]);
-    for (int i = 0; i < count; ++i) history::AppendLine(path, *tag + " " + std::to_string(i));
+    // Each waits for its turn as long as it takes (see filechild).
+    for (int i = 0; i < count; ++i) history::AppendLineUnlessBusy(path, *tag + " " + std::to_string(i), -1);
     return 0;
 }

@@ -82,7 +82,10 @@ int main(int argc, char** argv) {
     }
     if (mode == "append" && args.size() == 4) {
         const int count = std::atoi(args[3].c_str());
-        for (int i = 0; i < count; ++i) history::AppendLine(path, args[2] + " " + std::to_string(i));
+        // Copies at full speed can keep one another from the turn for a
+        // while (a lock is no queue); what is asked here is that no line is
+        // lost, so each waits as long as it takes, as the game's queue does.
+        for (int i = 0; i < count; ++i) history::AppendLineUnlessBusy(path, args[2] + " " + std::to_string(i), -1);
         return 0;
     }
     if (mode == "save") {  // [limit lines width]: exit 1 when the save answers true
