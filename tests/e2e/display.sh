@@ -76,6 +76,20 @@ gone() {
   return 1
 }
 
+# Runs the command until it succeeds, every 0.1 s, up to 30 s unless told:
+# what the program writes as a window closes (the name line, a settings
+# line) may land a moment after the window is gone, later on a busy machine.
+# Usage: eventually [TRIES] COMMAND ...
+eventually() {
+  local tries=300
+  if [[ $1 =~ ^[0-9]+$ ]]; then tries=$1; shift; fi
+  for _ in $(seq "$tries"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # openbox on the display, for the scripts that play under a real window
 # manager; returns once it manages the screen. Sets wmpid (its process).
 # Usage: start_openbox FOLDER

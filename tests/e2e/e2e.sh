@@ -108,6 +108,10 @@ minimise_and_restore() {
   sleep 0.2
 }
 history() { iconv -f cp1251 -t utf-8 "$work/История.txt"; }
+# A window goes before the line it makes is written, and on a busy machine
+# the line lands a while later: the checks wait for it (eventually).
+name_line() { history | grep -qE $'^Тестер :> [0-9]{2}\\.[0-9]{2}\\.[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\r$'; }
+lines_at_least() { [ "$(history | wc -l)" -ge "$1" ]; }
 click() { xdotool mousemove "$1" "$2" click 1; }
 
 step "title screen"
@@ -154,7 +158,7 @@ xdotool key Return
 gone "Ввод имени" || fail "name prompt stays"
 active "$game" || fail "the game window does not become active after the name prompt"
 viewable "$game" || fail "the game window has gone with the name prompt"
-history | grep -qE $'^Тестер :> [0-9]{2}\\.[0-9]{2}\\.[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\r$' || fail "name line: $(history)"
+eventually name_line || fail "name line: $(history)"
 
 read -r gx gy <<<"$(origin "$game")"
 sleep 0.3
@@ -183,6 +187,7 @@ shot 05-pointer
 click $((fx + 150)) $((fy + 175))
 sleep 0.4
 shot 06-result
+eventually lines_at_least 2 || fail "no result line: $(history)"
 result=$(history | sed -n 2p)
 case "$result" in
   $'   Победа!\r')
@@ -233,6 +238,7 @@ gone "Параметры игры \\(настройки игры\\)" || fail "se
 active "$game" || fail "the game window does not become active after the settings dialog"
 expected=$(printf '[Настройки пользователя программы]\r\nCount=10\r\nminSek=250\r\ninterv=1000\r\n' | iconv -f utf-8 -t cp1251 | od -An -tx1)
 [ "$(od -An -tx1 "$work/Программа.ini")" = "$expected" ] || fail "settings file after OK"
+eventually lines_at_least 3 || fail "no settings line: $(history)"
 [ "$(history | sed -n 3p)" = $'   Параметры: Count = 10; minSek = 250; interv = 1000\r' ] || fail "settings line: $(history | sed -n 3p)"
 
 step "Enter presses the focused button"
@@ -252,8 +258,8 @@ dialog=$(window "Параметры игры \\(настройки игры\\)")
 xdotool windowfocus --sync "$dialog"
 sleep 0.2
 xdotool key Tab Tab Return  # "Применить" applies and the dialog stays
-sleep 0.3
-[ "$(history | wc -l)" = 4 ] || fail "Enter on Применить did not apply"
+eventually lines_at_least 4 || fail "Enter on Применить did not apply"
+[ "$(history | wc -l)" = 4 ] || fail "Enter on Применить wrote more than its line: $(history | tail -n 2)"
 window "Параметры игры \\(настройки игры\\)" 5 >/dev/null || fail "Enter on Применить closed the dialog"
 read -r dx dy <<<"$(origin "$dialog")"
 click $((dx + 205)) $((dy + 100))  # "Отмена"

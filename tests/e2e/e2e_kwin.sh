@@ -112,8 +112,7 @@ for _ in $(seq 100); do
 done
 [ "$same" = 0 ] || fail "the name prompt did not come back as it was ($same pixels differ)"
 play "type tESTER" "key Return"
-for _ in $(seq 100); do [ -s "$work/История.txt" ] && break; sleep 0.05; done
-history | grep -qE $'^Tester :> [0-9]{2}\\.[0-9]{2}\\.[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\r$' || fail "name line: $(history)"
+wait_name_line || fail "name line: $(history)"
 
 step "a game"
 settled_as 03c-welcome || fail "the screen did not settle after the name prompt"
@@ -139,7 +138,7 @@ for _ in $(seq 120); do
   [ "$(judged)" -gt 0 ] && break
 done
 [ "$(judged)" -gt 0 ] || fail "the game was never judged"
-for _ in $(seq 100); do [ "$(history | wc -l)" -ge 2 ] && break; sleep 0.05; done
+wait_lines 2 || fail "no result line: $(history)"
 settled_as 05-result || fail "the screen did not settle after the click"
 check_answer "$work/05-result.ppm" $((gx + 85)) $((gy + 85))
 

@@ -114,8 +114,7 @@ alike "$work/02-name.png" "$work/03b-prompt-again.png" \
   || fail "the name prompt did not come back to the front as it was ($(compare -fuzz 3% -metric AE "$work/02-name.png" "$work/03b-prompt-again.png" null: 2>&1) pixels differ)"
 tell type tESTER
 key Return
-for _ in $(seq 600); do [ -s "$work/История.txt" ] && break; sleep 0.05; done
-history | grep -qE $'^Tester :> [0-9]{2}\\.[0-9]{2}\\.[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\r$' || fail "name line: $(history)"
+wait_name_line || fail "name line: $(history)"
 
 step "a game"
 settled_as 04-welcome.png || fail "the screen did not settle after the name prompt"
@@ -137,7 +136,7 @@ for _ in $(seq 240); do
   [ "$(judged)" -gt 0 ] && break
 done
 [ "$(judged)" -gt 0 ] || fail "the game was never judged"
-for _ in $(seq 600); do [ "$(history | wc -l)" -ge 2 ] && break; sleep 0.05; done
+wait_lines 2 || fail "no result line: $(history)"
 settled_as 06-result.png || fail "the screen did not settle after the click"
 check_answer "$work/06-result.png" $((gx + 85)) $((gy + 85))
 echo "result: ${result%$'\r'}"

@@ -71,7 +71,10 @@ sleep 0.5
 xdotool type --delay 40 "тЕСТЕР"
 xdotool key Return
 gone "Ввод имени" || fail "name prompt stays"
-history | tail -n 1 | grep -q '^Тестер :> ' || fail "no name line: $(history | tail -n 1)"
+# The prompt's window goes before its line is written, and on a busy
+# machine the line lands a while later.
+name_line() { history | tail -n 1 | grep -q '^Тестер :> '; }
+eventually name_line || fail "no name line: $(history | tail -n 1)"
 read -r gx gy <<<"$(origin "$game")"
 xdotool windowfocus --sync "$game"
 xdotool key F2

@@ -1,11 +1,30 @@
 # What the scripts that play on Wayland (weston, KWin, mutter) check alike:
 # the program's requests from its WAYLAND_DEBUG log (its stderr, kept in
-# $work/stderr.log), the answer to a game, the window each dialog was given
-# as its parent, and the title screen's time from a series of shots. Each
-# script defines fail.
+# $work/stderr.log), the waits for the history's lines, the answer to a
+# game, the window each dialog was given as its parent, and the title
+# screen's time from a series of shots. Each script defines fail.
 
 requests() { grep -E '^\[ *[0-9]+\.[0-9]+\]  -> ' "$work/stderr.log" || true; }
 history() { iconv -f cp1251 -t utf-8 "$work/История.txt"; }
+# The name line of Tester, and the history's length, as waits of up to 30 s:
+# a window goes before the line it makes is written, and on a busy machine
+# the line lands a while later (a history that is no longer empty may not
+# hold the whole line yet).
+wait_name_line() {
+  for _ in $(seq 300); do
+    history | grep -qE $'^Tester :> [0-9]{2}\\.[0-9]{2}\\.[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\r$' && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# Usage: wait_lines N
+wait_lines() {
+  for _ in $(seq 300); do
+    [ "$(history | wc -l)" -ge "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 # The colour of a shot's pixel, as RRGGBB.
 pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info:; }
 
