@@ -8,8 +8,12 @@
 #include "game/form2.h"
 #include "platform/placement.h"
 #include "platform/qtplatform.h"
+#include "platform/standardstreams.h"
 
 int main(int argc, char** argv) {
+    // Before anything opens a file or a connection that could take a
+    // closed stream's number.
+    platform::OpenClosedStandardStreams();
     // Read before the application object exists: --help, --version, a
     // wrong option and --results need no display and leave no file behind.
     const CommandLineAction action = ReadCommandLine(argc, argv);
