@@ -43,8 +43,10 @@ enum class Act { Start, Apply, Append, Save };
 struct LinkCase {
     const char* name;
     uid_t player;
-    const char* planted;  // the game's file the intruder's link stands for
+    const char* planted;  // the game's file the link stands for
     Act act;
+    uid_t planter;      // whose link it is
+    uid_t folderOwner;  // whose the shared folder is
 };
 
 void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
@@ -54,10 +56,10 @@ protected:
     void SetUp() override {
         TextFiles::SetUp();
         if (::geteuid() != 0) GTEST_SKIP() << "needs root, to play two users";
-        // The shared folder: root's, the games group may add to it, and
-        // nobody may remove what another made.
+        // The shared folder: root's (or another user's), the games group
+        // may add to it, and nobody may remove what another made.
         fs::create_directory(Os("shared"));
-        ASSERT_EQ(::chown(Os("shared").c_str(), kRoot, kGames), 0);
+        ASSERT_EQ(::chown(Os("shared").c_str(), GetParam().folderOwner, kGames), 0);
         fs::permissions(Os("shared"), fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read |
                                           fs::perms::others_exec | fs::perms::sticky_bit);
         // A file the intruder may not write, but the player may.
@@ -65,7 +67,7 @@ protected:
         Write("victims\\secret", kSecret);
         ASSERT_EQ(::chown(Os("victims\\secret").c_str(), GetParam().player, GetParam().player), 0);
         fs::permissions(Os("victims\\secret"), fs::perms::owner_read | fs::perms::owner_write);
-        ASSERT_EQ(RunAs(kIntruder,
+        ASSERT_EQ(RunAs(GetParam().planter,
                         [this] {
                             return ::symlink(Os("victims\\secret").c_str(),
                                              Os("shared").append(GetParam().planted).c_str());
@@ -105,14 +107,22 @@ TEST_P(PlantedLink, ChangesNoByteOfTheFileItPointsAt) {
     EXPECT_TRUE(fs::is_symlink(Os("shared").append(GetParam().planted)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PlantedLink,
-                         testing::Values(LinkCase{"RootStartsWithPlantedSettings", kRoot, "Программа.ini", Act::Start},
-                                         LinkCase{"RootStartsWithPlantedHistory", kRoot, "История.txt", Act::Start},
-                                         LinkCase{"RootAppliesSettings", kRoot, "Программа.ini", Act::Apply},
-                                         LinkCase{"RootAppends", kRoot, "История.txt", Act::Append},
-                                         LinkCase{"PlayerAppendsToOwnFile", kNobody, "История.txt", Act::Append},
-                                         LinkCase{"PlayerSavesOverOwnFile", kNobody, "Программа.ini", Act::Save}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// Root's links are the system's only in root's own folders: one in another
+// user's folder may have been moved there by that user, from wherever root
+// made it, to point at what the player may write.
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlantedLink,
+    testing::Values(LinkCase{"RootStartsWithPlantedSettings", kRoot, "Программа.ini", Act::Start, kIntruder, kRoot},
+                    LinkCase{"RootStartsWithPlantedHistory", kRoot, "История.txt", Act::Start, kIntruder, kRoot},
+                    LinkCase{"RootAppliesSettings", kRoot, "Программа.ini", Act::Apply, kIntruder, kRoot},
+                    LinkCase{"RootAppends", kRoot, "История.txt", Act::Append, kIntruder, kRoot},
+                    LinkCase{"PlayerAppendsToOwnFile", kNobody, "История.txt", Act::Append, kIntruder, kRoot},
+                    LinkCase{"PlayerSavesOverOwnFile", kNobody, "Программа.ini", Act::Save, kIntruder, kRoot},
+                    LinkCase{"PlayerAppendsThroughRootsLinkInAnotherUsersFolder", kNobody, "История.txt", Act::Append,
+                             kRoot, kIntruder},
+                    LinkCase{"PlayerStartsWithRootsLinkInAnotherUsersFolder", kNobody, "Программа.ini", Act::Start,
+                             kRoot, kIntruder}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class OtherHands : public TextFiles {
 protected:
