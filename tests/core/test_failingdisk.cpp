@@ -1,8 +1,9 @@
 // The file layer on a disk that fails one call at a time (faultfs): a sync
 // or a close that reports a lost write, a rename that does not happen, a
-// file system that refuses links. Saving, appending and copying are written
-// once for every system, so what these rows prove holds on Windows too. Each
-// row says what must be on the disk afterwards.
+// file system that refuses links, or one that does not yet show a link put
+// in the folder. Saving, appending and copying are written once for every
+// system, so what these rows prove holds on Windows too. Each row says what
+// must be on the disk afterwards.
 #include <map>
 
 #include "support/faultmount.h"
@@ -26,7 +27,7 @@ struct FaultCase {
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 // faultfs over Root()/store at Root()/disk, its control file in Root().
-class FailingCall : public TextFiles, public testing::WithParamInterface<FaultCase> {
+class FaultDisk : public TextFiles {
 protected:
     void SetUp() override {
         TextFiles::SetUp();
@@ -43,6 +44,8 @@ protected:
     }
     std::unique_ptr<FaultMount> mount_;
 };
+
+class FailingCall : public FaultDisk, public testing::WithParamInterface<FaultCase> {};
 
 FileStatus Do(Op op, const fs::path& disk) {
     switch (op) {
@@ -93,5 +96,29 @@ INSTANTIATE_TEST_SUITE_P(
         // claimed empty first, and the copy renamed over the claim.
         FaultCase{"CopyWithoutLinks", Op::Copy, "renameflags EINVAL\nlink EPERM\n", kOld, FileStatus::Done, kCopied}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A network file system may not show at once a name another machine has just
+// put in the folder: here faultfs keeps quiet about the link planted under
+// the copy's name (getattr answers ENOENT), so the copy finds the name free.
+// Where neither a rename that refuses to replace nor a link is to be had,
+// the name is then claimed empty, and that claim must not follow the link:
+// nothing is made where it points, the link stays, and the copy fails.
+TEST_F(FaultDisk, TheClaimOfAnEmptyNameNeverFollowsALinkUnderIt) {
+    Write("disk\\f.txt", "old\r\n");
+    fs::create_symlink(Os("aimed.txt"), Os("store\\copy.txt"));
+    const std::string faults = "renameflags EINVAL\nlink EPERM\ngetattr ENOENT /copy.txt\n";
+    mount_->SetFaults(faults);
+    const FileStatus status = platform::CopyToNewFile(Os("disk\\f.txt"), Os("disk\\copy.txt"));
+    const std::string answered = mount_->Answered();
+    mount_->SetFaults("");
+
+    EXPECT_NE(status, FileStatus::Done);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Os("aimed.txt")))) << "the claim made the file the link points at";
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Os("store\\copy.txt")))) << "the link was replaced";
+    EXPECT_EQ(NamesIn(Os("store")), (std::vector<std::string>{"copy.txt", "f.txt"}));  // no work file left
+    std::istringstream lines(faults);
+    for (std::string call, rest; lines >> call && std::getline(lines, rest);)
+        EXPECT_NE(answered.find(call + " "), std::string::npos) << call << " was never answered:\n" << answered;
+}
 
 }  // namespace
