@@ -1,6 +1,7 @@
 // The text files where POSIX alone can go: links, pipes, permissions
 // checked as another user, processes killed and run side by side.
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -8,7 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <functional>
 #include <random>
+#include <set>
 
 #include "history/append.h"
 #include "support/appenders.h"
@@ -170,6 +174,108 @@ TEST_F(TextFiles, AskingWhetherAFolderTakesFilesNamesNothing) {
     EXPECT_EQ(::read(watch, events, sizeof events), -1);  // no event: nothing was named
     ::close(watch);
     EXPECT_TRUE(NamesIn(Root()).empty());
+}
+
+// The names the work files of f.txt got in the folder while `saves` ran, as
+// inotify saw them made: a save's new file is named only for the moment of
+// its rename.
+std::vector<std::string> WorkNamesMadeBy(const fs::path& folder, const std::function<void()>& saves) {
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0 || ::inotify_add_watch(watch, folder.c_str(), IN_CREATE) < 0) return {};
+    saves();
+    std::vector<std::string> names;
+    alignas(inotify_event) char events[1 << 16];
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+            const std::string name = e->len ? e->name : "";
+            if (name.rfind(".f.txt.new", 0) == 0) names.push_back(name);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    }
+    ::close(watch);
+    return names;
+}
+
+// The part of a work name nobody can know beforehand: what follows
+// ".f.txt.new<process>-", for the process given; empty when the name is not
+// of that form.
+std::string TailOf(const std::string& name, const std::string& process) {
+    const std::string prefix = ".f.txt.new" + process + "-";
+    return name.rfind(prefix, 0) == 0 ? name.substr(prefix.size()) : "";
+}
+
+// A work name must be nobody's guess, or another user of a shared folder
+// could put a link or a file of his under it first: no two saves use the
+// same one, in one process or in processes started afresh, and its tail is
+// twelve letters and digits, each drawn from all 36.
+TEST_F(TextFiles, WorkNamesAreNobodysGuess) {
+    constexpr int kSaves = 100;
+    const std::vector<std::string> mine = WorkNamesMadeBy(Root(), [this] {
+        for (int i = 0; i < kSaves; ++i) ASSERT_TRUE(SaveLines({std::to_string(i)}, P("f.txt")));
+    });
+    ASSERT_EQ(mine.size(), static_cast<std::size_t>(kSaves));
+    std::set<std::string> tails;
+    std::vector<std::set<char>> drawn(12);
+    for (const std::string& name : mine) {
+        const std::string tail = TailOf(name, std::to_string(::getpid()));
+        ASSERT_EQ(tail.size(), 12u) << name;
+        for (std::size_t i = 0; i < tail.size(); ++i) {
+            ASSERT_TRUE(std::isdigit(static_cast<unsigned char>(tail[i])) || (tail[i] >= 'a' && tail[i] <= 'z'))
+                << name;
+            drawn[i].insert(tail[i]);
+        }
+        EXPECT_TRUE(tails.insert(tail).second) << "a second save named its file " << name;
+    }
+    std::set<char> all;
+    for (const std::set<char>& place : drawn) {
+        EXPECT_GE(place.size(), 20u) << "a place of the tail takes few values";
+        all.insert(place.begin(), place.end());
+    }
+    EXPECT_EQ(all.size(), 36u);
+
+    // Fresh processes: whatever each starts from, it is not what another did.
+    const std::vector<std::string> theirs = WorkNamesMadeBy(Root(), [this] {
+        for (int i = 0; i < 4; ++i) ASSERT_EQ(RunChild({"save", P("f.txt").string()}), 1);
+    });
+    ASSERT_EQ(theirs.size(), 4u);
+    for (const std::string& name : theirs) {
+        const std::string process = name.substr(10, name.find('-') - 10);
+        const std::string tail = TailOf(name, process);
+        ASSERT_EQ(tail.size(), 12u) << name;
+        EXPECT_TRUE(tails.insert(tail).second) << "another process named its file as one before: " << name;
+    }
+}
+
+// Nor is the process's number a way to the name: two processes of the same
+// number (each the first of a namespace of its own) name their files apart.
+TEST_F(TextFiles, ProcessesOfOneNumberNameTheirWorkFilesApart) {
+    const auto saveAsFirstProcess = [this] {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::unshare(CLONE_NEWPID) != 0) ::_exit(100);
+            const pid_t first = ::fork();
+            if (first == 0) {
+                ::execl(FILECHILD_PATH, FILECHILD_PATH, "save", P("f.txt").c_str(), nullptr);
+                ::_exit(127);
+            }
+            int status = 0;
+            if (first < 0 || ::waitpid(first, &status, 0) != first || !WIFEXITED(status)) ::_exit(101);
+            ::_exit(WEXITSTATUS(status));
+        }
+        return WaitChild(pid);
+    };
+    int answers[2] = {};
+    const std::vector<std::string> names = WorkNamesMadeBy(Root(), [&] {
+        for (int& answer : answers) answer = saveAsFirstProcess();
+    });
+    if (answers[0] == 100) GTEST_SKIP() << "no process namespace of our own here (needs root)";
+    ASSERT_EQ(answers[0], 1);
+    ASSERT_EQ(answers[1], 1);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(TailOf(names[0], "1").size(), 12u) << names[0];
+    EXPECT_EQ(TailOf(names[1], "1").size(), 12u) << names[1];
+    EXPECT_NE(names[0], names[1]);
 }
 
 TEST_F(TextFiles, TwoProcessesAppendingLoseNoLine) {
