@@ -3,7 +3,6 @@
 // can write to. Whoever plays, no byte of a file the link points at may
 // change, and the player's own links are still followed. The other user is
 // a real second process with a uid of its own.
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,21 +20,7 @@ namespace {
 constexpr uid_t kRoot = 0;
 constexpr uid_t kNobody = 65534;
 constexpr uid_t kIntruder = 4242;  // nobody's account: a uid is all a link's owner needs
-constexpr gid_t kGames = 60;
-
-// Runs the work in a child process as the user (with the games group), and
-// answers its exit status; 100 when the child could not become the user, 200
-// when it did not exit.
-int RunAs(uid_t uid, const std::function<int()>& work) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const gid_t groups[] = {kGames};
-        if (uid != kRoot && (::setgroups(1, groups) != 0 || ::setgid(kGames) != 0 || ::setuid(uid) != 0)) ::_exit(100);
-        ::_exit(work());
-    }
-    const int code = WaitChild(pid);
-    return code < 0 ? 200 : code;
-}
+constexpr gid_t kGames = kGamesGroup;
 
 // What the player does with the planted name in the shared folder.
 enum class Act { Start, Apply, Append, Save };

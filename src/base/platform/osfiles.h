@@ -67,7 +67,9 @@ FilePath ProgramFile();
 
 // Makes the folder and every folder above it that is missing; true when the
 // folder is there afterwards. On POSIX only trusted links are followed on the
-// way (see ResolveLinks), so no folder is made behind somebody else's link.
+// way (see ResolveLinks), so no folder is made behind somebody else's link,
+// and every folder made is the player's alone (0700, whatever the umask), as
+// the player's data folder should be.
 bool MakeFolders(const FilePath& folder);
 
 // True when anything at all stands under the path, a dangling link included.
@@ -135,6 +137,13 @@ FileStatus CopyToNewFile(const FilePath& from, const FilePath& to);
 FileStatus AppendToFile(const FilePath& path, std::string_view bytes);
 
 // Creates an empty file if nothing stands under the path. One attempt.
+//
+// Every file the program makes (this one, a save's new file where none
+// stood, a copy) is, on POSIX, the player's alone (0600) in a folder that is
+// his alone (no access for group or others: the data folder is made so),
+// whatever the umask; elsewhere it gets what the umask leaves of 0666, so
+// that a folder shared on purpose stays shared. A file that is replaced keeps
+// the mode it had.
 bool CreateEmptyFile(const FilePath& path);
 
 // True when a new file can be made in the folder, asked the way a save makes

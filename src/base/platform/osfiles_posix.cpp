@@ -255,7 +255,11 @@ detail::File::Moved Moving(Call call) {
     }
 }
 
-mode_t NewFileMode() {
+// The mode of a file the program makes in the folder (see CreateEmptyFile):
+// the player's alone in a folder of his alone, else what the umask leaves.
+mode_t NewFileMode(int folder) {
+    struct stat st {};
+    if (::fstat(folder, &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0) return 0600;
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
@@ -431,7 +435,8 @@ FileStatus detail::Target::Replaceable() const {
 FileStatus detail::Target::OpenInPlace(File& file) const { return OpenRegular(impl_->place, O_RDWR, file); }
 
 // Linux: O_TMPFILE, so that a save or a copy cut short by a crash leaves
-// nothing behind; the new file keeps the old one's mode.
+// nothing behind; the new file keeps the old one's mode, or gets a new
+// file's.
 detail::Step detail::Target::MakeWorkFile() {
     Impl& t = *impl_;
     t.work = NewFileFor(t.place, t.temp);
@@ -439,7 +444,7 @@ detail::Step detail::Target::MakeWorkFile() {
         const int err = errno;
         return {StatusOf(err), err == EACCES || err == EPERM};
     }
-    (void)::fchmod(FdOf(t.work), t.exists ? (t.standing.st_mode & 07777) : NewFileMode());
+    (void)::fchmod(FdOf(t.work), t.exists ? (t.standing.st_mode & 07777) : NewFileMode(t.place.folder.get()));
     return {FileStatus::Done};
 }
 
@@ -513,7 +518,8 @@ bool detail::ProcessGone(std::uint32_t process) {
 // ---- The calls that stay with the system -----------------------------------
 
 // Each folder of the path in turn, from the top, reached as every file is,
-// and made where it is missing.
+// and made where it is missing: 0700, and set so after the umask took its
+// part, as the XDG rules ask of a data folder.
 bool MakeFolders(const FilePath& folder) {
     FilePath prefix;
     for (const FilePath& part : folder) {
@@ -524,7 +530,13 @@ bool MakeFolders(const FilePath& folder) {
         const Fd there(::openat(place->folder.get(), NameIn(*place), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (there.valid()) continue;
         if (errno != ENOENT) return false;
-        if (::mkdirat(place->folder.get(), NameIn(*place), 0777) != 0 && errno != EEXIST) return false;
+        if (::mkdirat(place->folder.get(), NameIn(*place), 0700) != 0) {
+            if (errno != EEXIST) return false;
+            continue;
+        }
+        // An umask may take the owner's own bits too. Should this fail, the
+        // folder is still never more open than 0700.
+        if (::fchmodat(place->folder.get(), NameIn(*place), 0700, AT_SYMLINK_NOFOLLOW) != 0) continue;
     }
     return true;
 }
@@ -538,9 +550,11 @@ bool CreateEmptyFile(const FilePath& path) {
     const std::optional<Place> place = Reach(path);
     if (!place || place->name.empty()) return false;
     // O_EXCL: a link under the name, even a dangling one, is never followed.
+    // Made closed, then given its mode: nobody else can open it in between.
     const int fd =
-        ::openat(place->folder.get(), place->name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        ::openat(place->folder.get(), place->name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
+    (void)::fchmod(fd, NewFileMode(place->folder.get()));
     ::close(fd);
     return true;
 }
