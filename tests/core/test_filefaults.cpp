@@ -556,7 +556,7 @@ TEST_P(InstalledCopy, KeepsTheFilesWhereItsLayoutSays) {
 INSTANTIATE_TEST_SUITE_P(
     Table, InstalledCopy,
     testing::Values(InstallCase{"Portable", "unpacked", "", {{true, "u"}}, true},
-                    InstallCase{"BuildTreeWithoutTheLayout", "build/games", "", {{true, "u"}, {false, "r"}}, true},
+                    InstallCase{"BuildTreeWithoutTheLayout", "build/games", "", {{true, "u"}, {true, "u2"}}, true},
                     InstallCase{"SystemPrefixRootThenUser",
                                 "usr/local/games",
                                 "usr/local/share/applications/org.example.kvadriks.desktop",

@@ -3,7 +3,11 @@
 # disk that fails, under Xvfb:
 #  - a portable copy in a games folder the group shares (sticky, 1775
 #    root:games), where another member planted links under the files'
-#    names: root plays, and no byte of what the links point at changes;
+#    names: root plays, no byte of what the links point at changes, and a
+#    box at the start names the links;
+#  - the same folder with root's own files, and another member's look-alikes
+#    of them (ИсТория.txt, 0666) that the folder lists first: root's own are
+#    played and written, the look-alikes keep every byte, a box names them;
 #  - a portable copy on a file system that answers EIO to fsync (faultfs,
 #    the tests' own FUSE pass-through): the failed name line is told in a
 #    box and on standard error, waits, and reaches the history once the disk
@@ -53,6 +57,8 @@ answer_box() {
   done
   return 1
 }
+# Another member of the games group, with a uid of its own.
+intruder() { setpriv --reuid=4242 --regid=games --clear-groups "$@"; }
 cp1251() { printf "$1" | iconv -f utf-8 -t cp1251; }
 utf8() { iconv -f cp1251 -t utf-8 "$1"; }
 stop_app() {
@@ -72,12 +78,14 @@ chmod 1775 "$shared"
 printf 'root only\n' >"$work/victims/settings"
 printf 'root only too\n' >"$work/victims/history"
 chmod 600 "$work/victims/settings" "$work/victims/history"
-intruder() { setpriv --reuid=4242 --regid=games --clear-groups "$@"; }
 intruder ln -s "$work/victims/settings" "$shared/Программа.ini"
 intruder ln -s "$work/victims/history" "$shared/История.txt"
 [ "$(stat -c %u "$shared/Программа.ini")" = 4242 ] || fail "the intruder's link is not the intruder's"
 HOME=$work/roothome QT_QPA_PLATFORM=xcb "$shared/kvadriks" 2>"$work/stderr1" &
 app=$!
+# Before the title, a box says whose the files beside the program are.
+box=$(sized_window "Квадрикс" "!400x300" 100) || fail "no box naming the intruder's links: $(cat "$work/stderr1")"
+answer_box "$box" || fail "no box naming the intruder's links (the game came instead), or it does not go"
 prompt=$(window "Ввод имени" 100) || fail "no name prompt: $(cat "$work/stderr1")"
 type_into "$prompt" "тестер"
 press "$prompt" Return
@@ -93,6 +101,65 @@ stop_app
 grep -q '^Тестер :> ' <(utf8 "$data/История.txt") || fail "the name line is not in root's own history"
 grep -q 'Count=6' <(utf8 "$data/Программа.ini") || fail "root's settings are not the defaults"
 ! grep -q 'root only' "$data/Программа.ini" "$data/История.txt" || fail "a linked file was copied to root's folder"
+
+step "look-alikes an intruder planted beside root's own files: root's own are played and written, a box names them"
+shared=$work/lookalikes
+mkdir "$shared" "$work/roothome2"
+cp "$exe" "$shared/kvadriks"
+chown root:games "$shared"
+chmod 1775 "$shared"
+cp1251 '[Настройки пользователя программы]\r\nCount=5\r\nminSek=300\r\ninterv=300\r\n' >"$work/theirs.ini"
+printf 'the intruder\x27s own\r\n' >"$work/theirs.txt"
+chmod 644 "$work/theirs.ini" "$work/theirs.txt"
+# As the intruder: case variants of the name, until the folder lists one
+# before the file of that very spelling (one planted before root's file
+# covers a file system that lists in the order of making).
+plant_lookalikes() (
+  export LC_ALL=C.UTF-8  # letters and their case by character
+  name=$1
+  for ((bits = 1; bits < 1024; bits++)); do
+    spelt= letter=0
+    for ((i = 0; i < ${#name}; i++)); do
+      c=${name:i:1}
+      if [[ $c == [[:alpha:]] ]]; then
+        ((bits >> letter & 1)) && c=${c~}
+        letter=$((letter + 1))
+      fi
+      spelt+=$c
+    done
+    intruder sh -c 'cat "$1" >"$2" && chmod 666 "$2"' - "$2" "$shared/$spelt" || exit 2
+    first=$(ls -U "$shared" | while IFS= read -r e; do [ "${e,,}" = "${name,,}" ] && { echo "$e"; break; }; done)
+    [ -n "$first" ] && [ "$first" != "$name" ] && exit 0
+  done
+  exit 1
+)
+plant_lookalikes Программа.ini "$work/theirs.ini" || fail "could not plant"
+plant_lookalikes История.txt "$work/theirs.txt" || fail "could not plant"
+cp1251 '[Настройки пользователя программы]\r\nCount=8\r\nminSek=300\r\ninterv=300\r\n' >"$shared/Программа.ini"
+cp1251 'Старый :> 01.01.2026 10:00:00\r\n' >"$shared/История.txt"
+plant_lookalikes Программа.ini "$work/theirs.ini" || fail "no look-alike is listed before root's settings"
+plant_lookalikes История.txt "$work/theirs.txt" || fail "no look-alike is listed before root's history"
+HOME=$work/roothome2 QT_QPA_PLATFORM=xcb "$shared/kvadriks" 2>"$work/stderr1" &
+app=$!
+box=$(sized_window "Квадрикс" "!400x300" 100) || fail "no box naming the look-alikes: $(cat "$work/stderr1")"
+answer_box "$box" || fail "no box naming the look-alikes (the game came instead), or it does not go"
+prompt=$(window "Ввод имени" 100) || fail "no name prompt: $(cat "$work/stderr1")"
+type_into "$prompt" "тестер"
+press "$prompt" Return
+for _ in $(seq 300); do
+  grep -q '^Тестер :>' <(utf8 "$shared/История.txt") && break
+  sleep 0.1
+done
+stop_app
+grep -q '^Тестер :> ' <(utf8 "$shared/История.txt") || fail "the name line is not in root's own history"
+grep -q '^Старый :> ' <(utf8 "$shared/История.txt") || fail "root's old games are gone"
+grep -q 'Count=8' <(utf8 "$shared/Программа.ini") || fail "root's settings are not its own: $(utf8 "$shared/Программа.ini")"
+for f in "$shared"/*; do
+  case $(basename "$f") in kvadriks | Программа.ini | История.txt) continue ;; esac
+  case ${f,,} in *.ini) cmp -s "$f" "$work/theirs.ini" ;; *) cmp -s "$f" "$work/theirs.txt" ;; esac ||
+    fail "a look-alike changed: $f"
+done
+[ ! -e "$work/roothome2/.local/share/kvadriks" ] || fail "root was sent to its data folder"
 
 if [ ! -x "$faultfs" ]; then
   echo "FAIL: faultfs not built (libfuse3-dev): the failing disk was not tried" >&2

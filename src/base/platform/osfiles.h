@@ -84,6 +84,21 @@ bool EntryExists(const FilePath& path);
 // or write a file through a link of theirs.
 FilePath ResolveLinks(const FilePath& path);
 
+// Whose the entry under the path is, as far as the game may use it. On POSIX
+// an entry is the player's when he (the effective user) owns it, or when
+// root owns both it and the folder it stands in (the system's own files); a
+// link counts as what it points to, and only when it may be followed (see
+// ResolveLinks). A regular file with a second name, standing in a folder
+// that anybody but the player or root may add names to, is no file of the
+// player's either: where the system lets anybody link any file
+// (fs.protected_hardlinks=0), it may be another user's second name for a
+// file of the player's elsewhere. What is not the player's is never written
+// through (every call below that opens a file to write, or replaces one,
+// fails on it), and the text files' lookup passes it over. On Windows every
+// entry is the player's (see osfiles_win.cpp).
+enum class Ownership { Players, Strangers, HardLink };
+Ownership OwnershipOf(const FilePath& path);
+
 // The file's size in bytes, or nothing when it cannot be asked.
 std::optional<std::uint64_t> FileSize(const FilePath& path);
 

@@ -114,6 +114,23 @@ bool TrustedLink(const struct stat& link, const struct stat& folder) {
     return link.st_uid == ::geteuid() || (link.st_uid == 0 && folder.st_uid == 0);
 }
 
+// A folder where only the player or root can have made a name: theirs, and
+// no write for group or others.
+bool ClosedFolder(const struct stat& folder) {
+    return (folder.st_uid == ::geteuid() || folder.st_uid == 0) && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Whose a file is, by the same rule as a link: the player's own, or root's
+// in a folder of root's. A second name of a regular file in a folder others
+// can add to may be another user's hard link to a file of the player's: it
+// is used only where nobody else could have made it. (A hard link of the
+// player's own in such a folder is set aside too; that is rare, and told.)
+Ownership OwnershipAt(const struct stat& file, const struct stat& folder) {
+    if (!TrustedLink(file, folder)) return Ownership::Strangers;
+    if (S_ISREG(file.st_mode) && file.st_nlink > 1 && !ClosedFolder(folder)) return Ownership::HardLink;
+    return Ownership::Players;
+}
+
 // The folder that holds the place and the place's name in it; an empty name
 // when the path names the folder itself ("/", ".").
 struct Place {
@@ -221,12 +238,18 @@ Fd OpenFolder(const FilePath& path, int flags) {
 }
 
 // The regular file at the place, opened without blocking on a pipe or a
-// device that stands under its name; its size with it.
+// device that stands under its name; its size with it. To write, only the
+// player's own file, asked of what was opened: somebody else's file, or a
+// hard link to the player's that somebody else may have made, is never
+// written through.
 FileStatus OpenRegular(const Place& place, int access, detail::File& file) {
     const int fd = ::openat(place.folder.get(), NameIn(place), access | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return StatusOf(errno);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    struct stat folder {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        (access != O_RDONLY &&
+         (::fstat(place.folder.get(), &folder) != 0 || OwnershipAt(st, folder) != Ownership::Players))) {
         ::close(fd);
         return FileStatus::Failed;
     }
@@ -428,6 +451,11 @@ FileStatus detail::Target::Replaceable() const {
     const Impl& t = *impl_;
     if (!t.exists) return FileStatus::Done;
     if (!S_ISREG(t.standing.st_mode)) return FileStatus::Failed;
+    // Somebody else's file is not ours to replace, even where the folder
+    // would let a rename do it.
+    struct stat folder {};
+    if (::fstat(t.place.folder.get(), &folder) != 0 || OwnershipAt(t.standing, folder) != Ownership::Players)
+        return FileStatus::Failed;
     if (::faccessat(t.place.folder.get(), t.place.name.c_str(), W_OK, 0) != 0) return StatusOf(errno);
     return FileStatus::Done;
 }
@@ -544,6 +572,21 @@ bool MakeFolders(const FilePath& folder) {
 FilePath ResolveLinks(const FilePath& path) {
     const std::optional<Place> place = Reach(path);
     return place ? place->path : path;
+}
+
+// A path that cannot be followed for want of permission leads through a
+// link nobody trusted made, or somewhere the player may not go: not his.
+// Anything else that stops the way (nothing there, a dangling link of his
+// own) is left for the call that uses the path to fail on.
+Ownership OwnershipOf(const FilePath& path) {
+    const std::optional<Place> place = Reach(path);
+    if (!place) return errno == EACCES ? Ownership::Strangers : Ownership::Players;
+    struct stat entry {};
+    struct stat folder {};
+    if (::fstatat(place->folder.get(), NameIn(*place), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
+        ::fstat(place->folder.get(), &folder) != 0)
+        return Ownership::Players;
+    return OwnershipAt(entry, folder);
 }
 
 bool CreateEmptyFile(const FilePath& path) {

@@ -35,6 +35,12 @@ FilePath ResolveLinks(const FilePath& path) {
     return ec ? path : target;
 }
 
+// A folder holds one entry of a name whatever its case, so no look-alike
+// stands beside the player's file; a second name of a file (a hard link)
+// can be made only by whoever may write the file already; and the data
+// folder's ACL is the user's. Every entry counts as the player's.
+Ownership OwnershipOf(const FilePath&) { return Ownership::Players; }
+
 bool MakeFolders(const FilePath& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);

@@ -23,33 +23,60 @@ constexpr std::array<std::uint32_t, 38> kFileAttributeSets = {
 
 using Entries = std::vector<platform::FolderEntry>;
 
-const platform::FolderEntry* FindEntry(const Entries& entries, const FilePath& name, bool filesOnly) {
+// What a folder holds under a name, but for the case of its letters, gone
+// through in the order the folder lists its entries.
+struct NameInFolder {
+    const platform::FolderEntry* file = nullptr;  // the first of the player's files
+    bool nonFile = false;               // an entry of the player's that is no file: a folder, a pipe, a dangling link
+    bool nameTaken = false;             // somebody else's entry stands under the very name
+    std::vector<ForeignEntry> foreign;  // somebody else's entries, passed over
+};
+
+// `where` is the folder as the entries' paths are to be spelt from here.
+NameInFolder Look(const Entries& entries, const FilePath& where, const FilePath& name) {
+    NameInFolder found;
     const std::optional<Text> asked = platform::NameInCp1251(name);
-    if (!asked) return nullptr;
+    if (!asked) return found;
     const Text lowerName = LowerCp1251(*asked);
-    for (const auto& entry : entries)
-        if ((!filesOnly || CountsAsFile(entry.attributes)) && LowerCp1251(entry.name) == lowerName) return &entry;
-    return nullptr;
+    for (const auto& entry : entries) {
+        if (LowerCp1251(entry.name) != lowerName) continue;
+        const FilePath path = where / entry.native;
+        const platform::Ownership whose = platform::OwnershipOf(path);
+        const bool file = CountsAsFile(entry.attributes);
+        if (whose != platform::Ownership::Players) {
+            const bool exact = entry.native == name;
+            found.nameTaken = found.nameTaken || exact;
+            if (file || exact) found.foreign.push_back({path, whose});
+        } else if (file) {
+            if (!found.file) found.file = &entry;
+        } else {
+            found.nonFile = true;
+        }
+    }
+    return found;
 }
 
-// True when the folder holds an entry of the name that does not count as a
-// file; when the folder cannot be listed, when anything stands under the path.
+// True when nothing of the player's can be written under the path: no file of
+// his stands under the name (in any case) and something else does, an entry
+// of his that is no file, or anything of somebody else's under the very
+// name. When the folder cannot be listed, when anything stands under the path.
 bool HeldByNonFile(const std::optional<Entries>& entries, const FilePath& path) {
     if (!entries) return platform::EntryExists(path);
-    return FindEntry(*entries, path.filename(), false) && !FindEntry(*entries, path.filename(), true);
+    const NameInFolder found = Look(*entries, platform::FolderOf(path), path.filename());
+    return !found.file && (found.nonFile || found.nameTaken);
 }
 
 // Where a write of the path lands: the file LocateFileNoCase finds, and a
 // link keeps pointing at its target. None when what stands under the name
-// is no file.
+// is no file of the player's.
 std::optional<FilePath> WriteTarget(const FilePath& path) {
     const FilePath folder = platform::FolderOf(path);
     const auto entries = platform::ListFolder(folder);
-    if (HeldByNonFile(entries, path)) return std::nullopt;
-    FilePath target = path;
-    if (entries)
-        if (const auto* entry = FindEntry(*entries, path.filename(), true)) target = folder / entry->native;
-    return platform::ResolveLinks(target);
+    if (!entries) return platform::EntryExists(path) ? std::nullopt : std::optional(platform::ResolveLinks(path));
+    const NameInFolder found = Look(*entries, folder, path.filename());
+    if (found.file) return platform::ResolveLinks(folder / found.file->native);
+    if (found.nonFile || found.nameTaken) return std::nullopt;
+    return platform::ResolveLinks(path);
 }
 
 // Every byte of the file.
@@ -86,9 +113,16 @@ std::optional<FilePath> LocateFileNoCase(const FilePath& path) {
     if (!platform::SetCurrentFolder(folder)) return std::nullopt;
     const auto entries = platform::ListFolder(FilePath());
     if (!entries) return std::nullopt;
-    const auto* entry = FindEntry(*entries, path.filename(), true);
-    if (!entry) return std::nullopt;
-    return folder / entry->native;
+    const NameInFolder found = Look(*entries, FilePath(), path.filename());  // the folder is the current one now
+    if (!found.file) return std::nullopt;
+    return folder / found.file->native;
+}
+
+std::vector<ForeignEntry> ForeignEntriesNoCase(const FilePath& path) {
+    const FilePath folder = platform::FolderOf(path);
+    const auto entries = platform::ListFolder(folder);
+    if (!entries) return {};
+    return Look(*entries, folder, path.filename()).foreign;
 }
 
 bool FileExistsNoCase(const FilePath& path) { return LocateFileNoCase(path).has_value(); }

@@ -61,6 +61,36 @@ Text NowhereWarning(const FilePath& programFolder, const FilePath& userFolder, b
     return Text(kLead) + why;
 }
 
+// One sentence for each file of somebody else's that the folder holds under
+// the names of the two files: the game passes them over, and the player
+// should know why his files are not where he looks, or that a stranger's
+// stand beside them. Empty when there is none.
+Text ForeignFilesNote(const FilePath& folder) {
+    Text note;
+    for (const Text& name : {SettingsFileName(), history::FileName()}) {
+        for (const ForeignEntry& entry : ForeignEntriesNoCase(folder / platform::OsName(name))) {
+            if (!note.empty()) note += ' ';
+            note += Format(entry.whose == platform::Ownership::HardLink
+                               ? "Файл %s — вторая ссылка на файл, лежащий в другом месте, и её мог сделать другой "
+                                 "пользователь: игра не читает этот файл и не пишет в него."_w
+                               : "Файл %s принадлежит другому пользователю: игра не читает его и не пишет в него."_w,
+                           {Arg(ShownPath(entry.path))});
+        }
+    }
+    return note;
+}
+
+// The sentences that are not empty, one after another.
+Text Sentences(std::initializer_list<Text> parts) {
+    Text text;
+    for (const Text& part : parts) {
+        if (part.empty()) continue;
+        if (!text.empty()) text += ' ';
+        text += part;
+    }
+    return text;
+}
+
 Text CopyWarning(const FilePath& programFolder, const FilePath& userFolder) {
     return Format(
         "История игр и параметры в этот раз не будут сохраняться: их не удалось перенести из папки "
@@ -90,21 +120,37 @@ bool InstalledCopy(const FilePath& programFolder) {
 FilesPlace ChooseFilesPlace(const FilePath& programFolderAsked, const FilePath& userFolderAsked, bool installed) {
     const FilePath programFolder = Known(programFolderAsked);
     const FilePath userFolder = Known(userFolderAsked);
-    if (!programFolder.empty() && !installed && KeepsFiles(programFolder)) return {programFolder, {}, {}};
+    const bool portable = !programFolder.empty() && !installed;
+    // Somebody else's files beside a portable copy are named whatever is
+    // chosen: passed over where the player's own are kept there, or the
+    // reason the files go elsewhere.
+    const Text beside = portable ? ForeignFilesNote(programFolder) : Text();
+    if (portable && KeepsFiles(programFolder)) return {programFolder, {}, beside};
 
     if (!userFolder.empty()) {
         platform::MakeFolders(userFolder);
         if (KeepsFiles(userFolder)) {
+            const Text inUserFolder = ForeignFilesNote(userFolder);
             // Each copy is whole or absent, so a file copied now is never
             // copied again, and one that failed is tried at the next start.
+            // Somebody else's files are never copied (LocateFileNoCase).
             const bool copied = programFolder.empty() || (CopyOnce(programFolder, userFolder, SettingsFileName()) &&
                                                           CopyOnce(programFolder, userFolder, history::FileName()));
-            if (copied) return {userFolder, {}, {}};
+            if (copied) {
+                const Text moved = beside.empty()
+                                       ? Text()
+                                       : Format("История игр и параметры сохраняются в папке пользователя (%s)."_w,
+                                                {Arg(ShownPath(userFolder))});
+                return {userFolder, {}, Sentences({beside, moved, inUserFolder})};
+            }
             const bool ownSettings = FileExistsNoCase(userFolder / platform::OsName(SettingsFileName()));
-            return {{}, ownSettings ? userFolder : programFolder, CopyWarning(programFolder, userFolder)};
+            return {{},
+                    ownSettings ? userFolder : programFolder,
+                    Sentences({CopyWarning(programFolder, userFolder), beside, inUserFolder})};
         }
     }
-    return {{}, programFolder, NowhereWarning(programFolder, userFolder, installed)};
+    const Text inUserFolder = userFolder.empty() ? Text() : ForeignFilesNote(userFolder);
+    return {{}, programFolder, Sentences({NowhereWarning(programFolder, userFolder, installed), beside, inUserFolder})};
 }
 
 FilesPlace ChooseFilesPlace() {
@@ -117,7 +163,9 @@ FilePath HistoryToRead(const FilePath& programFolderAsked, const FilePath& userF
     const FilePath userFolder = Known(userFolderAsked);
     if (!programFolder.empty() && !installed && KeepsFiles(programFolder)) return history::FileIn(programFolder);
     if (!userFolder.empty() && FileExistsNoCase(history::NamedIn(userFolder))) return history::FileIn(userFolder);
-    if (!programFolder.empty()) return history::FileIn(programFolder);
+    // Not somebody else's under the very name: the game would never copy it.
+    if (!programFolder.empty() && !OccupiedByNonFile(history::NamedIn(programFolder)))
+        return history::FileIn(programFolder);
     return userFolder.empty() ? FilePath() : history::NamedIn(userFolder);
 }
 

@@ -32,7 +32,9 @@ bool InstalledCopy(const platform::FilePath& programFolder);
 // beside the program and is tried again at the next start. A copy already
 // there is never written over, and the originals are never touched.
 // A folder that is empty or relative counts as unknown, never as the
-// current folder.
+// current folder. Only the player's own files count (LocateFileNoCase):
+// somebody else's, beside the program or in the user's folder, are neither
+// kept, nor read, nor copied, and the warning names each of them.
 FilesPlace ChooseFilesPlace(const platform::FilePath& programFolder, const platform::FilePath& userFolder,
                             bool installed);
 // The same for the running program.
@@ -41,7 +43,8 @@ FilesPlace ChooseFilesPlace();
 // The history the game would use, asked without making or copying
 // anything: the one beside a portable copy that keeps its files there, else
 // the one in the user's folder, else the one beside the program (which the
-// game would copy at its next start). Empty when no folder is known.
+// game would copy at its next start), unless somebody else's stands under
+// its name. Empty when no folder is known.
 platform::FilePath HistoryToRead(const platform::FilePath& programFolder, const platform::FilePath& userFolder,
                                  bool installed);
 platform::FilePath HistoryToRead();
