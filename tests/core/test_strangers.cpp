@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "history/append.h"
+#include "platform/format.h"
 #include "settings/settingsstore.h"
 #include "support/filefixture.h"
 #include "toolbox/filesplace.h"
@@ -174,10 +175,18 @@ TEST_P(LookAlike, ThePlayersOwnFilesAreKeptAndTheLookAlikesNamed) {
     EXPECT_FALSE(fs::exists(DataFolder())) << "the player was moved to a fresh data folder";
     EXPECT_EQ(Read("theirs\\settings"), Settings(5));
     EXPECT_EQ(Read("theirs\\history"), kTheirs);
+    // A few of each name are named, and the rest counted.
     const std::string told = Told();
+    std::size_t named[2] = {0, 0};
     for (const Planted& p : planted_) {
         EXPECT_EQ(Bytes(p.path), p.bytes) << p.path;
-        EXPECT_NE(told.find(ShownPath(p.path)), std::string::npos) << "the start does not name " << p.path;
+        if (told.find(ShownPath(p.path)) != std::string::npos) ++named[p.bytes == kTheirs];
+    }
+    EXPECT_GE(named[0], 1u) << "no look-alike of the settings named: " << told;
+    EXPECT_GE(named[1], 1u) << "no look-alike of the history named: " << told;
+    if (named[0] + named[1] < planted_.size()) {
+        const std::string rest = std::to_string(planted_.size() - named[0] - named[1]);
+        EXPECT_NE(told.find(Format("Таких чужих файлов рядом ещё: %s."_w, {Arg(rest)})), std::string::npos) << told;
     }
 }
 

@@ -1,7 +1,9 @@
 #include "toolbox/filesplace.h"
 
 #include <QString>
+#include <algorithm>
 #include <system_error>
+#include <vector>
 
 #include "history/historyfile.h"
 #include "platform/cp1251qt.h"
@@ -62,21 +64,26 @@ Text NowhereWarning(const FilePath& programFolder, const FilePath& userFolder, b
 }
 
 // One sentence for each file of somebody else's that the folder holds under
-// the names of the two files: the game passes them over, and the player
-// should know why his files are not where he looks, or that a stranger's
-// stand beside them. Empty when there is none.
+// the names of the two files, a few of each at most: the game passes them
+// over, and the player should know why his files are not where he looks, or
+// that a stranger's stand beside them. Empty when there is none.
 Text ForeignFilesNote(const FilePath& folder) {
+    constexpr std::size_t kNamed = 2;  // of each name: a folder full of look-alikes makes no wall of text
     Text note;
+    std::size_t unnamed = 0;
     for (const Text& name : {SettingsFileName(), history::FileName()}) {
-        for (const ForeignEntry& entry : ForeignEntriesNoCase(folder / platform::OsName(name))) {
+        const std::vector<ForeignEntry> foreign = ForeignEntriesNoCase(folder / platform::OsName(name));
+        for (std::size_t i = 0; i < foreign.size() && i < kNamed; ++i) {
             if (!note.empty()) note += ' ';
-            note += Format(entry.whose == platform::Ownership::HardLink
+            note += Format(foreign[i].whose == platform::Ownership::HardLink
                                ? "Файл %s — вторая ссылка на файл, лежащий в другом месте, и её мог сделать другой "
                                  "пользователь: игра не читает этот файл и не пишет в него."_w
                                : "Файл %s принадлежит другому пользователю: игра не читает его и не пишет в него."_w,
-                           {Arg(ShownPath(entry.path))});
+                           {Arg(ShownPath(foreign[i].path))});
         }
+        unnamed += foreign.size() - std::min(foreign.size(), kNamed);
     }
+    if (unnamed > 0) note += Format(" Таких чужих файлов рядом ещё: %d."_w, {Arg(static_cast<std::int64_t>(unnamed))});
     return note;
 }
 
