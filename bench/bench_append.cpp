@@ -11,11 +11,11 @@
 #include <iterator>
 #include <vector>
 
+#include "files/osfiles.h"
+#include "files/textfiles.h"
 #include "history/append.h"
 #include "history/lines.h"
-#include "platform/osfiles.h"
-#include "platform/random.h"
-#include "toolbox/textfiles.h"
+#include "system/random.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <fstream>
 #include <vector>
 
+#include "files/textfiles.h"
 #include "history/append.h"
 #include "history/lines.h"
-#include "platform/random.h"
-#include "toolbox/textfiles.h"
+#include "system/random.h"
 
 namespace {
 

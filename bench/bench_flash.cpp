@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "game/gamelogic.h"
-#include "platform/fonts.h"
-#include "platform/imagecanvas.h"
-#include "platform/vcltimer.h"
+#include "qt/fonts.h"
+#include "qt/imagecanvas.h"
 #include "screen/noscreen.h"
+#include "widgets/vcltimer.h"
 
 namespace {
 

@@ -7,8 +7,11 @@
 #include <functional>
 #include <vector>
 
-#include "platform/errors.h"
-#include "toolbox/keylines.h"
+#include "settings/keylines.h"
+#include "settings/settings.h"
+#include "settings/settingsfile.h"
+#include "text/errors.h"
+#include "text/looseint.h"
 
 namespace {
 
@@ -38,14 +41,14 @@ void Parse(std::string_view value) {
     try {
         volatile std::int64_t n = ParseIntLoose(value);
         (void)n;
-    } catch (const EConvertError&) {
-    }
+    } catch (const EConvertError&) {}
 }
 
 }  // namespace
 
 int main() {
-    std::printf("| value | size | ParseIntLoose ms | file text -> ReadKey -> ParseIntLoose ms | RebuiltSettingsLines ms |\n");
+    std::printf(
+        "| value | size | ParseIntLoose ms | file text -> ReadKey -> ParseIntLoose ms | RebuiltSettingsLines ms |\n");
     std::printf("|---|---|---|---|---|\n");
     for (const std::size_t mb : {1u, 10u}) {
         const std::size_t bytes = mb << 20;

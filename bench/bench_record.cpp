@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <fstream>
 
+#include "files/osfiles.h"
 #include "history/lines.h"
-#include "platform/osfiles.h"
-#include "platform/random.h"
 #include "record/historyrecord.h"
+#include "system/random.h"
 
 namespace {
 
@@ -30,8 +30,10 @@ void MakeHistory(const platform::FilePath& path, std::uint64_t bytes) {
         Text run = history::NameLine(day % 7 == 0 ? "Гость"_w : "Тестер"_w, stamp) + "\r\n";
         if (day % 30 == 0) run += history::SettingsLine(5 + random.Below(20), 300, 300) + "\r\n";
         for (int game = 0; game < 40; ++game) {
-            if (random.Below(5) == 0) run += history::VictoryLine() + "\r\n";
-            else run += history::DefeatLine(2, 330 + random.Below(40), random.Below(10) == 0 ? -1 : 4, 320) + "\r\n";
+            if (random.Below(5) == 0)
+                run += history::VictoryLine() + "\r\n";
+            else
+                run += history::DefeatLine(2, 330 + random.Below(40), random.Below(10) == 0 ? -1 : 4, 320) + "\r\n";
         }
         out << run;
         written += run.size();

@@ -14,8 +14,8 @@
 #include <functional>
 #include <string>
 
-#include "settings/settingsstore.h"
-#include "toolbox/textfiles.h"
+#include "files/textfiles.h"
+#include "keeping/settingsstore.h"
 
 namespace {
 

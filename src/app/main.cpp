@@ -1,14 +1,14 @@
 #include <QApplication>
 #include <memory>
 
-#include "app/commandline.h"
-#include "app/form1.h"
-#include "app/resultscommand.h"
-#include "app/startup.h"
-#include "game/form2.h"
-#include "platform/placement.h"
-#include "platform/qtplatform.h"
-#include "platform/standardstreams.h"
+#include "cli/commandline.h"
+#include "cli/resultscommand.h"
+#include "display/placement.h"
+#include "forms/form1.h"
+#include "forms/form2.h"
+#include "forms/startup.h"
+#include "qt/qtplatform.h"
+#include "system/standardstreams.h"
 
 int main(int argc, char** argv) {
     // Before anything opens a file or a connection that could take a
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     if (action.mode == StartMode::Print) return PrintAction(action);
     // The record needs no window system either: no application object.
     if (action.mode == StartMode::Results) return PrintResults(action.results);
-    // On a Wayland desktop, Wayland itself (platform/qtplatform.h); read by
+    // On a Wayland desktop, Wayland itself (qt/qtplatform.h); read by
     // the application object, so set before it.
     AskForPlatform();
     QApplication app(argc, argv);

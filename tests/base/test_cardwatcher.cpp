@@ -2,8 +2,8 @@
 
 #include <set>
 
+#include "cardkeys/cardwatcher.h"
 #include "support/fakes.h"
-#include "toolbox/cardwatcher.h"
 
 namespace {
 
@@ -107,8 +107,8 @@ TEST_F(Watcher, AnAcceptedKeyAgainOrTheTriggerRestartTheWindowAndKeepProgress) {
 
 TEST(WatchFlags, AllFlagsSetAndClearFlagsOnTheirBounds) {
     WatchFlags flags{};
-    EXPECT_TRUE(AllFlagsSet(flags, 3, 2));   // empty range
-    EXPECT_TRUE(AllFlagsSet(flags, 20, 30)); // cut to the last flag, then empty
+    EXPECT_TRUE(AllFlagsSet(flags, 3, 2));    // empty range
+    EXPECT_TRUE(AllFlagsSet(flags, 20, 30));  // cut to the last flag, then empty
     EXPECT_FALSE(AllFlagsSet(flags, -5, 0));
     flags.fill(1);
     EXPECT_TRUE(AllFlagsSet(flags, -5, 99));

@@ -2,7 +2,7 @@
 // the system's file names.
 #include <gtest/gtest.h>
 
-#include "platform/cp1251.h"
+#include "text/cp1251.h"
 
 namespace {
 
@@ -34,22 +34,21 @@ class FromUtf8Exact : public testing::TestWithParam<Utf8Case> {};
 
 // A name from the system is taken only when it is well formed and every
 // character has its byte; anything else would be mistaken for another name.
-TEST_P(FromUtf8Exact, TakesOnlyWhatTheCodePageSpells) { EXPECT_EQ(cp1251::FromUtf8Exact(GetParam().utf8), GetParam().text); }
+TEST_P(FromUtf8Exact, TakesOnlyWhatTheCodePageSpells) {
+    EXPECT_EQ(cp1251::FromUtf8Exact(GetParam().utf8), GetParam().text);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FromUtf8Exact,
-    testing::Values(Utf8Case{"Cyrillic", "История.txt", Text("История.txt"_w)},
-                    Utf8Case{"Empty", "", Text()},
-                    Utf8Case{"Unassigned98", "\xC2\x98", Text("\x98")},
-                    Utf8Case{"Euro", "\xE2\x82\xAC", Text("\x88")},
+    testing::Values(Utf8Case{"Cyrillic", "История.txt", Text("История.txt"_w)}, Utf8Case{"Empty", "", Text()},
+                    Utf8Case{"Unassigned98", "\xC2\x98", Text("\x98")}, Utf8Case{"Euro", "\xE2\x82\xAC", Text("\x88")},
                     Utf8Case{"LatinWithDiaeresis", "\xC3\xBC", std::nullopt},
                     Utf8Case{"Chinese", "\xE6\xB8\xB8", std::nullopt},
                     Utf8Case{"BeyondTheBasicPlane", "\xF0\x9F\x98\x80", std::nullopt},
                     Utf8Case{"OverlongSlash", "\xC0\xAF", std::nullopt},
                     Utf8Case{"OverlongThreeBytes", "\xE0\x80\xAF", std::nullopt},
                     Utf8Case{"EncodedSurrogate", "\xED\xA0\x80", std::nullopt},
-                    Utf8Case{"CutShort", "a\xD0", std::nullopt},
-                    Utf8Case{"LoneContinuation", "\x80", std::nullopt},
+                    Utf8Case{"CutShort", "a\xD0", std::nullopt}, Utf8Case{"LoneContinuation", "\x80", std::nullopt},
                     Utf8Case{"NotUtf8AtAll", "\xCF\xF0\xE8", std::nullopt}),
     [](const auto& info) { return info.param.name; });
 

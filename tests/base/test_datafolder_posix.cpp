@@ -3,8 +3,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "files/datafolder.h"
 #include "support/folderfixture.h"
-#include "platform/datafolder.h"
 
 namespace {
 

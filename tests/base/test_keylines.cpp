@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
-#include "toolbox/keylines.h"
+#include "settings/keylines.h"
+#include "settings/settingsfile.h"
+#include "text/errors.h"
+#include "text/looseint.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "toolbox/linelist.h"
+#include "text/linelist.h"
 
 namespace {
 
@@ -25,15 +25,11 @@ TEST_P(LineCutting, CutsAndNormalises) {
 using namespace std::string_literals;
 INSTANTIATE_TEST_SUITE_P(
     Table, LineCutting,
-    testing::Values(CutCase{"Empty", "", {}},
-                    CutCase{"CrLf", "a\r\nb\r\n", {"a", "b"}},
-                    CutCase{"NoFinalBreak", "a\r\nb", {"a", "b"}},
-                    CutCase{"LoneCr", "a\rb\r", {"a", "b"}},
-                    CutCase{"LoneLf", "a\nb\n", {"a", "b"}},
-                    CutCase{"LfCrIsTwoBreaks", "a\n\rb", {"a", "", "b"}},
+    testing::Values(CutCase{"Empty", "", {}}, CutCase{"CrLf", "a\r\nb\r\n", {"a", "b"}},
+                    CutCase{"NoFinalBreak", "a\r\nb", {"a", "b"}}, CutCase{"LoneCr", "a\rb\r", {"a", "b"}},
+                    CutCase{"LoneLf", "a\nb\n", {"a", "b"}}, CutCase{"LfCrIsTwoBreaks", "a\n\rb", {"a", "", "b"}},
                     CutCase{"TwoBreaksGiveEmptyLine", "a\r\n\r\nb", {"a", "", "b"}},
-                    CutCase{"OnlyABreak", "\r\n", {""}},
-                    CutCase{"BreaksAtTheEnd", "a\r\n\r\n", {"a", ""}},
+                    CutCase{"OnlyABreak", "\r\n", {""}}, CutCase{"BreaksAtTheEnd", "a\r\n\r\n", {"a", ""}},
                     CutCase{"StopsAtNul", "a\r\nb\0c\r\nd"s, {"a", "b"}}),
     [](const auto& info) { return info.param.name; });
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "toolbox/paths.h"
+#include "files/osfiles.h"
+#include "text/letters.h"
 
 namespace fs = std::filesystem;
 

@@ -13,8 +13,8 @@
 #include <csignal>
 #include <vector>
 
-#include "platform/standardstreams.h"
 #include "support/waits.h"
+#include "system/standardstreams.h"
 
 namespace {
 

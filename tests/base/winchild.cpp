@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <string>
 
+#include "files/osfiles.h"
+#include "files/textfiles.h"
 #include "history/append.h"
-#include "platform/osfiles.h"
-#include "toolbox/textfiles.h"
 
 namespace {
 

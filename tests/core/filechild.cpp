@@ -16,13 +16,13 @@
 #include <utility>
 #include <vector>
 
+#include "files/textfiles.h"
 #include "history/append.h"
-#include "platform/random.h"
-#include "platform/stopsignals.h"
-#include "settings/settingsstore.h"
-#include "toolbox/filesplace.h"
-#include "toolbox/paths.h"
-#include "toolbox/textfiles.h"
+#include "keeping/filesplace.h"
+#include "keeping/settingsstore.h"
+#include "qt/stopsignals.h"
+#include "system/random.h"
+#include "text/letters.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QGuiApplication>
 
-#include "platform/fonts.h"
+#include "qt/fonts.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);

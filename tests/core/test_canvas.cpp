@@ -3,7 +3,7 @@
 #include <QRegion>
 
 #include "game/field.h"
-#include "platform/imagecanvas.h"
+#include "qt/imagecanvas.h"
 
 void PrintTo(const QRect& r, std::ostream* os) {
     *os << "QRect(" << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height() << ")";

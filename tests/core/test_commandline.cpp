@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commandline.h"
+#include "cli/commandline.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "platform/cp1251qt.h"
+#include "qt/cp1251qt.h"
 
 namespace {
 
@@ -23,18 +23,17 @@ TEST_P(Cp1251RoundTrip, BytesAndUnicodeMeet) {
     EXPECT_EQ(cp1251::FromQString(c.unicode), c.bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Cp1251RoundTrip,
-    testing::Values(RoundTrip{"CapitalYo", "\xA8", QString(QChar(0x0401))},
-                    RoundTrip{"SmallYo", "\xB8", QString(QChar(0x0451))},
-                    RoundTrip{"Numero", "\xB9", QString(QChar(0x2116))},
-                    RoundTrip{"Euro", "\x88", QString(QChar(0x20AC))},
-                    // 0x98 has no character of its own: it travels as U+0098.
-                    RoundTrip{"Unassigned98", "\x98", QString(QChar(0x0098))},
-                    RoundTrip{"CyrillicA", "\xC0\xE0", QString::fromUtf8("Аа")},
-                    RoundTrip{"CyrillicYa", "\xDF\xFF", QString::fromUtf8("Яя")},
-                    RoundTrip{"Ascii", "Count=6\r\n", QStringLiteral("Count=6\r\n")}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, Cp1251RoundTrip,
+                         testing::Values(RoundTrip{"CapitalYo", "\xA8", QString(QChar(0x0401))},
+                                         RoundTrip{"SmallYo", "\xB8", QString(QChar(0x0451))},
+                                         RoundTrip{"Numero", "\xB9", QString(QChar(0x2116))},
+                                         RoundTrip{"Euro", "\x88", QString(QChar(0x20AC))},
+                                         // 0x98 has no character of its own: it travels as U+0098.
+                                         RoundTrip{"Unassigned98", "\x98", QString(QChar(0x0098))},
+                                         RoundTrip{"CyrillicA", "\xC0\xE0", QString::fromUtf8("Аа")},
+                                         RoundTrip{"CyrillicYa", "\xDF\xFF", QString::fromUtf8("Яя")},
+                                         RoundTrip{"Ascii", "Count=6\r\n", QStringLiteral("Count=6\r\n")}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(Cp1251, EveryByteSurvivesAWidgetTrip) {
     Text all;

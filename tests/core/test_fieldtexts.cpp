@@ -1,7 +1,7 @@
 // Every text the game writes on the field, with where and how it stands:
 // the welcome, the title, the captions of the judged squares and the result
 // banners. The canvas records each text with the font and box it had.
-#include "platform/imagecanvas.h"
+#include "qt/imagecanvas.h"
 #include "support/gamefixture.h"
 
 namespace {
@@ -16,8 +16,8 @@ struct DrawnText {
 };
 
 void PrintTo(const DrawnText& t, std::ostream* os) {
-    *os << "(" << t.x << ", " << t.y << ") \"" << cp1251::ToUtf8(t.text) << "\" font " << std::hex << t.font
-        << " box " << t.box << std::dec << " " << t.points << " pt" << (t.bold ? " bold" : "");
+    *os << "(" << t.x << ", " << t.y << ") \"" << cp1251::ToUtf8(t.text) << "\" font " << std::hex << t.font << " box "
+        << t.box << std::dec << " " << t.points << " pt" << (t.bold ? " bold" : "");
 }
 
 // Draws on a real image and notes every text with the canvas state it met.

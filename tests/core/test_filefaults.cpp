@@ -11,7 +11,7 @@
 
 #include "history/append.h"
 #include "support/filefixture.h"
-#include "toolbox/paths.h"
+#include "text/letters.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <map>
 
-#include "platform/imagecanvas.h"
+#include "qt/imagecanvas.h"
 #include "support/gamefixture.h"
 
 namespace {
@@ -337,7 +337,8 @@ TEST_P(FlashSource, IsTheLessSureOfItsEdges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FlashSource,
-                         testing::Values(EdgeSources{TimeSource::Presented, TimeSource::Presented, TimeSource::Presented},
+                         testing::Values(EdgeSources{TimeSource::Presented, TimeSource::Presented,
+                                                     TimeSource::Presented},
                                          EdgeSources{TimeSource::Presented, TimeSource::Server, TimeSource::Server},
                                          EdgeSources{TimeSource::Server, TimeSource::Sent, TimeSource::Sent},
                                          EdgeSources{TimeSource::Sent, TimeSource::Presented, TimeSource::Sent}));

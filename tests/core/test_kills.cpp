@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "support/filefixture.h"
-#include "toolbox/linelist.h"
+#include "text/linelist.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <functional>
 
 #include "history/append.h"
-#include "settings/settingsstore.h"
+#include "keeping/filesplace.h"
+#include "keeping/historylog.h"
+#include "keeping/settingsstore.h"
 #include "support/filefixture.h"
-#include "toolbox/filesplace.h"
-#include "toolbox/historylog.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/qtplatform.h"
+#include "qt/qtplatform.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The settings file against other processes: a start with little memory,
 // another copy that saves while a start rebuilds the file.
-#include "settings/settingsstore.h"
+#include "keeping/settingsstore.h"
 #include "support/filefixture.h"
 
 namespace {

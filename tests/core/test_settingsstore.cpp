@@ -8,9 +8,9 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/errors.h"
-#include "platform/osfiles.h"
-#include "settings/settingsstore.h"
+#include "files/osfiles.h"
+#include "keeping/settingsstore.h"
+#include "text/errors.h"
 
 namespace fs = std::filesystem;
 

@@ -9,12 +9,12 @@
 #include <fstream>
 
 #include "history/append.h"
-#include "platform/format.h"
-#include "settings/settingsstore.h"
+#include "keeping/filesplace.h"
+#include "keeping/historylog.h"
+#include "keeping/settingsstore.h"
 #include "support/filefixture.h"
-#include "toolbox/filesplace.h"
-#include "toolbox/historylog.h"
-#include "toolbox/paths.h"
+#include "text/format.h"
+#include "text/letters.h"
 
 namespace {
 

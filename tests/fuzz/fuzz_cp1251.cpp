@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/cp1251qt.h"
+#include "qt/cp1251qt.h"
 
 namespace {
 void Check(bool ok) {

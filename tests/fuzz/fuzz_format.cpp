@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/format.h"
+#include "text/format.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ Text Model(std::string_view format, const std::vector<FormatArg>& args) {
             if ((kind == 's' || kind == 'd') && next < args.size()) {
                 const FormatArg& a = args[next++];
                 out += std::holds_alternative<std::int64_t>(a) ? std::to_string(std::get<std::int64_t>(a))
-                                                                : std::string(std::get<std::string_view>(a));
+                                                               : std::string(std::get<std::string_view>(a));
                 ++i;
                 continue;
             }

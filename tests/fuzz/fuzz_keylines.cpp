@@ -6,8 +6,9 @@
 #include <cstdlib>
 #include <limits>
 
-#include "platform/errors.h"
-#include "toolbox/keylines.h"
+#include "settings/keylines.h"
+#include "text/errors.h"
+#include "text/looseint.h"
 
 namespace {
 
@@ -45,7 +46,8 @@ bool ModelParse(std::string_view text, std::int64_t& value) {
         if (magnitude > (unsigned __int128)std::numeric_limits<std::int64_t>::max() + 1) return false;
     }
     if (!negative && magnitude > (unsigned __int128)std::numeric_limits<std::int64_t>::max()) return false;
-    value = negative ? static_cast<std::int64_t>(-static_cast<__int128>(magnitude)) : static_cast<std::int64_t>(magnitude);
+    value =
+        negative ? static_cast<std::int64_t>(-static_cast<__int128>(magnitude)) : static_cast<std::int64_t>(magnitude);
     return true;
 }
 

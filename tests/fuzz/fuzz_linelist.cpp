@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "linemodel.h"
-#include "toolbox/linelist.h"
+#include "text/linelist.h"
 
 namespace {
 

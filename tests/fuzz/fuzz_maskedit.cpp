@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/cp1251qt.h"
-#include "platform/maskedit.h"
+#include "qt/cp1251qt.h"
+#include "widgets/maskedit.h"
 
 namespace {
 
@@ -48,10 +48,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (in.remaining_bytes() > 0) {
         const int at = in.ConsumeIntegralInRange(-2, static_cast<int>(edit.text().size()) + 2);
         switch (in.ConsumeIntegralInRange(0, 10)) {
-            case 0: edit.setCursorPosition(at); Key(&edit, Qt::Key_Backspace); break;
-            case 1: edit.setCursorPosition(at); Key(&edit, Qt::Key_Delete); break;
-            case 2: edit.setCursorPosition(at); static_cast<QLineEdit&>(edit).insert(Chars(in)); break;
-            case 3: QGuiApplication::clipboard()->setText(Chars(in)); Key(&edit, Qt::Key_V, Qt::ControlModifier); break;
+            case 0:
+                edit.setCursorPosition(at);
+                Key(&edit, Qt::Key_Backspace);
+                break;
+            case 1:
+                edit.setCursorPosition(at);
+                Key(&edit, Qt::Key_Delete);
+                break;
+            case 2:
+                edit.setCursorPosition(at);
+                static_cast<QLineEdit&>(edit).insert(Chars(in));
+                break;
+            case 3:
+                QGuiApplication::clipboard()->setText(Chars(in));
+                Key(&edit, Qt::Key_V, Qt::ControlModifier);
+                break;
             case 4: {
                 const QString t = Chars(in);
                 for (QChar c : t) Key(&edit, 0, Qt::NoModifier, QString(c));

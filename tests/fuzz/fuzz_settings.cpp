@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "toolbox/keylines.h"
+#include "settings/keylines.h"
+#include "settings/settings.h"
+#include "settings/settingsfile.h"
 
 namespace {
 void Check(bool ok) {

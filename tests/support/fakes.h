@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "game/ports.h"
-#include "platform/clock.h"
-#include "platform/random.h"
+#include "system/clock.h"
+#include "system/random.h"
 
 class ManualClock : public Clock {
 public:

@@ -4,16 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 
-#include "platform/osfiles.h"
-#include "toolbox/textfiles.h"
+#include "files/osfiles.h"
+#include "files/textfiles.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -74,9 +74,7 @@ public:
         if (const char* old = std::getenv(name)) old_ = old;
         Set(name, value);
     }
-    ~ScopedEnv() {
-        Set(name_.c_str(), old_ ? old_->c_str() : nullptr);
-    }
+    ~ScopedEnv() { Set(name_.c_str(), old_ ? old_->c_str() : nullptr); }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
@@ -85,8 +83,10 @@ private:
 #ifdef _WIN32
         _putenv_s(name, value ? value : "");
 #else
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
 #endif
     }
     std::string name_;

@@ -11,10 +11,10 @@
 #include <QtTest>
 #include <functional>
 
-#include "app/startup.h"
-#include "platform/cp1251qt.h"
-#include "platform/maskedit.h"
+#include "forms/startup.h"
+#include "qt/cp1251qt.h"
 #include "uitest.h"
+#include "widgets/maskedit.h"
 
 namespace {
 

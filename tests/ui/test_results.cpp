@@ -7,11 +7,11 @@
 #include <QTableWidget>
 #include <QtTest>
 
-#include "game/form2.h"
-#include "platform/fieldlabel.h"
-#include "record/recordplot.h"
+#include "forms/form2.h"
 #include "record/report.h"
-#include "record/resultswindow.h"
+#include "results/recordplot.h"
+#include "results/resultswindow.h"
+#include "screen/fieldlabel.h"
 #include "uitest.h"
 
 namespace {

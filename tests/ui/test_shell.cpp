@@ -5,26 +5,26 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <filesystem>
 #include <functional>
 
 #include <QFile>
 
-#include "app/form1.h"
-#include "help/form4.h"
-#include "settings/form3.h"
-#include "settings/settingsstore.h"
-#include "toolbox/fotoautor.h"
-#include "game/form2.h"
-#include "platform/application.h"
-#include "platform/maskedit.h"
-#include "platform/modal.h"
-#include "platform/vcltimer.h"
-#include "toolbox/inputdialog.h"
-#include "toolbox/paths.h"
+#include "authorcard/fotoautor.h"
+#include "forms/form1.h"
+#include "forms/form2.h"
+#include "forms/form3.h"
+#include "forms/form4.h"
+#include "keeping/settingsstore.h"
+#include "text/letters.h"
+#include "widgets/application.h"
+#include "widgets/inputdialog.h"
+#include "widgets/maskedit.h"
+#include "widgets/modal.h"
+#include "widgets/vcltimer.h"
 
 #include "uitest.h"
 

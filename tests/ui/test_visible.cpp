@@ -3,11 +3,11 @@
 // fonts, the real timer's restart rules, the field around the menu's dialogs,
 // and the start-up's seeding and title time.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
-#include <QLibraryInfo>
-#include <QElapsedTimer>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -16,20 +16,20 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "app/form1.h"
-#include "app/startup.h"
-#include "game/form2.h"
-#include "help/form4.h"
-#include "platform/application.h"
-#include "platform/fieldlabel.h"
-#include "platform/fonts.h"
-#include "platform/keystate.h"
-#include "platform/labels.h"
-#include "platform/random.h"
-#include "platform/vcltimer.h"
-#include "settings/form3.h"
-#include "toolbox/inputdialog.h"
+#include "forms/form1.h"
+#include "forms/form2.h"
+#include "forms/form3.h"
+#include "forms/form4.h"
+#include "forms/startup.h"
+#include "keyboard/keystate.h"
+#include "qt/fonts.h"
+#include "screen/fieldlabel.h"
+#include "system/random.h"
 #include "uitest.h"
+#include "widgets/application.h"
+#include "widgets/inputdialog.h"
+#include "widgets/labels.h"
+#include "widgets/vcltimer.h"
 
 namespace {
 
@@ -217,14 +217,14 @@ private slots:
         QTest::addColumn<int>("virtualKey");
         const int x11One = 10, x11KeypadFive = 84;
         QTest::newRow("digit") << int(Qt::Key_7) << 0 << 0 << int('7');
-        QTest::newRow("Shift held: ! on the 1 key") << int(Qt::Key_Exclam) << int(Qt::ShiftModifier) << x11One
-                                                    << int('1');
+        QTest::newRow("Shift held: ! on the 1 key")
+            << int(Qt::Key_Exclam) << int(Qt::ShiftModifier) << x11One << int('1');
         QTest::newRow("Russian layout, Shift: \" on the 2 key")
             << int(Qt::Key_QuoteDbl) << int(Qt::ShiftModifier) << x11One + 1 << int('2');
-        QTest::newRow("a layout whose digits need Shift: & on the 1 key") << int(Qt::Key_Ampersand) << 0 << x11One
-                                                                           << int('1');
-        QTest::newRow("0 is the tenth key") << int(Qt::Key_ParenRight) << int(Qt::ShiftModifier) << x11One + 9
-                                            << int('0');
+        QTest::newRow("a layout whose digits need Shift: & on the 1 key")
+            << int(Qt::Key_Ampersand) << 0 << x11One << int('1');
+        QTest::newRow("0 is the tenth key")
+            << int(Qt::Key_ParenRight) << int(Qt::ShiftModifier) << x11One + 9 << int('0');
         QTest::newRow("keypad 5") << int(Qt::Key_5) << int(Qt::KeypadModifier) << x11KeypadFive << VK_NUMPAD0 + 5;
         QTest::newRow("Russian Л is K") << 0x41B << 0 << 0 << int('K');
         QTest::newRow("Shift") << int(Qt::Key_Shift) << int(Qt::ShiftModifier) << 0 << VK_SHIFT;

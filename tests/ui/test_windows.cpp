@@ -17,21 +17,21 @@
 #include <functional>
 #include <sstream>
 
-#include "app/form1.h"
-#include "game/form2.h"
-#include "help/form4.h"
-#include "platform/application.h"
-#include "platform/cp1251qt.h"
-#include "platform/fieldlabel.h"
-#include "platform/keystate.h"
-#include "platform/maskedit.h"
-#include "platform/osfiles.h"
-#include "platform/vcltimer.h"
-#include "settings/form3.h"
-#include "toolbox/fotoautor.h"
-#include "toolbox/inputdialog.h"
-#include "toolbox/paths.h"
+#include "authorcard/fotoautor.h"
+#include "files/osfiles.h"
+#include "forms/form1.h"
+#include "forms/form2.h"
+#include "forms/form3.h"
+#include "forms/form4.h"
+#include "keyboard/keystate.h"
+#include "qt/cp1251qt.h"
+#include "screen/fieldlabel.h"
+#include "text/letters.h"
 #include "uitest.h"
+#include "widgets/application.h"
+#include "widgets/inputdialog.h"
+#include "widgets/maskedit.h"
+#include "widgets/vcltimer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/xkbplaces.h"
+#include "keyboard/xkbplaces.h"
 
 namespace {
 
@@ -59,8 +59,8 @@ protected:
         const xkb_rule_names ruUs{"evdev", "pc105", "ru,us", "", "grp:alt_shift_toggle"};
         Add("ru,us", xkb_keymap_new_from_names(context_, &ruUs, XKB_KEYMAP_COMPILE_NO_FLAGS));
         for (auto [name, text] : {std::pair{"virtual", kVirtualKeyboard}, {"letters on AE", kLettersOnTheDigitRow}})
-            Add(name, xkb_keymap_new_from_string(context_, text, XKB_KEYMAP_FORMAT_TEXT_V1,
-                                                 XKB_KEYMAP_COMPILE_NO_FLAGS));
+            Add(name,
+                xkb_keymap_new_from_string(context_, text, XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS));
     }
     static void TearDownTestSuite() {
         keymaps_.clear();
@@ -126,7 +126,8 @@ constexpr Case kCases[] = {
 
 TEST_F(Keymaps, MainRowDigitIsWhatTheKeymapPutsOnTheKey) {
     for (const Case& c : kCases)
-        EXPECT_EQ(MainRowDigitInKeymap(Get(c.keymap), c.key), c.digit) << c.keymap << ", code " << c.key << ": " << c.what;
+        EXPECT_EQ(MainRowDigitInKeymap(Get(c.keymap), c.key), c.digit)
+            << c.keymap << ", code " << c.key << ": " << c.what;
 }
 
 TEST(EvdevPlaces, CodesTenToNineteenAreTheDigitRow) {

@@ -12,8 +12,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/cp1251qt.h"
-#include "platform/fonts.h"
+#include "qt/cp1251qt.h"
+#include "qt/fonts.h"
 
 inline QString Q(std::string_view cp1251Text) { return cp1251::ToQString(cp1251Text); }
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "history/lines.h"
-#include "platform/format.h"
+#include "text/format.h"
 
 namespace {
 constexpr int kAnswerTickMs = 100;
@@ -17,7 +17,14 @@ constexpr std::string_view kCr = "\r";
 
 GameLogic::GameLogic(FieldCanvas& canvas, Screen& screen, GameTimer& timer, const Clock& clock, Random& random,
                      GameHost& host, const Settings& settings, std::string_view title)
-    : canvas_(canvas), screen_(screen), timer_(timer), clock_(clock), random_(random), host_(host), settings_(settings), title_(title) {}
+    : canvas_(canvas),
+      screen_(screen),
+      timer_(timer),
+      clock_(clock),
+      random_(random),
+      host_(host),
+      settings_(settings),
+      title_(title) {}
 
 void GameLogic::Timer1Timer() {
     if (!host_.Visible()) return;

@@ -9,9 +9,9 @@
 
 #include "game/field.h"
 #include "game/ports.h"
-#include "platform/clock.h"
-#include "platform/random.h"
 #include "settings/settings.h"
+#include "system/clock.h"
+#include "system/random.h"
 
 enum class GameState { Welcome, Show, Answer, Victory, Defeat };
 
@@ -43,18 +43,6 @@ struct Judgement {
         for (const Flash& f : flashes)
             if (f.source == TimeSource::Sent) return false;
         return true;
-    }
-};
-
-// The games judged in this run of the program, and how many of them on
-// times the screen did not confirm. The history keeps no such mark, so only
-// the run that played them can tell.
-struct RunTally {
-    int games = 0;
-    int unconfirmed = 0;
-    void Add(const Judgement& judged) {
-        ++games;
-        unconfirmed += judged.TimesConfirmed() ? 0 : 1;
     }
 };
 

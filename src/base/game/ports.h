@@ -4,10 +4,10 @@
 
 #include <optional>
 
-#include "platform/canvas.h"
-#include "platform/cp1251.h"
-#include "platform/gametimer.h"
-#include "platform/screen.h"
+#include "game/canvas.h"
+#include "game/gametimer.h"
+#include "game/screenport.h"
+#include "text/cp1251.h"
 
 // The game window around the field.
 class GameHost {

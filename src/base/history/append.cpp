@@ -1,6 +1,6 @@
 #include "history/append.h"
 
-#include "toolbox/linelist.h"
+#include "text/linelist.h"
 
 using platform::FileStatus;
 

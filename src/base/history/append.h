@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "toolbox/textfiles.h"
+#include "files/textfiles.h"
 
 namespace history {
 

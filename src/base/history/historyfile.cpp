@@ -1,6 +1,6 @@
 #include "history/historyfile.h"
 
-#include "toolbox/textfiles.h"
+#include "files/textfiles.h"
 
 namespace history {
 

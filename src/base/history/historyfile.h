@@ -3,7 +3,7 @@
 // always mean the same file.
 #pragma once
 
-#include "platform/osfiles.h"
+#include "files/osfiles.h"
 
 namespace history {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "platform/format.h"
+#include "text/format.h"
 
 namespace history {
 

@@ -15,8 +15,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/clock.h"
-#include "platform/cp1251.h"
+#include "system/clock.h"
+#include "text/cp1251.h"
 
 namespace history {
 

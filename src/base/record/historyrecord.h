@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/cp1251.h"
-#include "platform/osfiles.h"
+#include "files/osfiles.h"
 #include "settings/settings.h"
+#include "text/cp1251.h"
 
 namespace record {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/clock.h"
+#include "system/clock.h"
 
 namespace record {
 

@@ -1,7 +1,7 @@
 #include "screen/displaysync.h"
 
-#include "platform/clock.h"
 #include "screen/dwmscreen.h"
+#include "system/clock.h"
 
 double WaitForDisplay() {
     // GDI draws into the window at once; what the window holds reaches the

@@ -1,10 +1,10 @@
 #include "screen/dwmscreen.h"
 
-#include <windows.h>
 #include <dwmapi.h>
+#include <windows.h>
 
-#include "platform/clock.h"
-#include "platform/refreshes.h"
+#include "game/refreshes.h"
+#include "system/clock.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "screen/noscreen.h"
 
-#include "platform/clock.h"
+#include "system/clock.h"
 
 SentFrame NoScreen::Present() {
     if (picture_) picture_->PaintChanges();

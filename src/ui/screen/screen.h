@@ -1,4 +1,4 @@
-// The field's screen: the game's port (platform/screen.h) with a back end
+// The field's screen: the game's port (game/screenport.h) with a back end
 // for each display system behind it, all in this folder:
 //   x11screen      X11: a bare server (times `server`), one under a
 //                  compositing manager, or XWayland (times `sent`)
@@ -10,7 +10,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/screen.h"
+#include "game/screenport.h"
 
 class QWindow;
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <map>
 
-#include "platform/screen.h"
+#include "game/screenport.h"
 
 // Far more than the pictures of one game.
 inline constexpr std::uint64_t kKeptPictures = 4096;

@@ -8,9 +8,9 @@
 #include <QGuiApplication>
 #include <QWindow>
 
-#include "platform/waylandclient.h"
-#include "screen/sentframes.h"
+#include "display/waylandclient.h"
 #include "presentation-time-client-protocol.h"
+#include "screen/sentframes.h"
 
 // One request for feedback: which frame it is and whose.
 struct WaylandPresentation::Feedback {

@@ -1,6 +1,6 @@
 // When a Wayland compositor showed each picture of a window: the
 // presentation-time protocol (wp_presentation), bound on the program's own
-// queue (platform/waylandclient.h), so that Qt's dispatching is not touched.
+// queue (display/waylandclient.h), so that Qt's dispatching is not touched.
 // Its word on each commit: shown at a refresh, discarded, or still pending.
 #pragma once
 

@@ -2,9 +2,9 @@
 
 #include <wayland-client.h>
 
-#include "platform/clock.h"
-#include "platform/waylandclient.h"
+#include "display/waylandclient.h"
 #include "screen/waylandpresentation.h"
+#include "system/clock.h"
 
 namespace {
 

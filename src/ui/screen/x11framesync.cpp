@@ -1,8 +1,8 @@
 #include "screen/x11framesync.h"
 
+#include <QtGui/private/qtx11extras_p.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QtGui/private/qtx11extras_p.h>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -11,7 +11,7 @@
 #include <xcb/sync.h>
 #include <xcb/xcb.h>
 
-#include "platform/clock.h"
+#include "system/clock.h"
 
 namespace {
 
@@ -149,7 +149,8 @@ void X11FrameSync::WaitFor(std::uint64_t frame, int waitMs) {
         QX11Info::peekEventQueue(
             [](xcb_generic_event_t* event, void* self) {
                 std::uint32_t window = 0, type = 0, data[5] = {};
-                if (AsClientMessage(event, window, type, data)) static_cast<X11FrameSync*>(self)->Take(window, type, data);
+                if (AsClientMessage(event, window, type, data))
+                    static_cast<X11FrameSync*>(self)->Take(window, type, data);
                 return false;  // all of them
             },
             this);

@@ -18,7 +18,7 @@
 #include <map>
 #include <optional>
 
-#include "platform/screen.h"
+#include "game/screenport.h"
 #include "screen/sentframes.h"
 
 // One of the two messages, from the five 32-bit words of its data.

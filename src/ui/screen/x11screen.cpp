@@ -1,16 +1,16 @@
 #include "screen/x11screen.h"
 
+#include <qpa/qplatformnativeinterface.h>
 #include <QGuiApplication>
 #include <QWindow>
 #include <cstdlib>
-#include <qpa/qplatformnativeinterface.h>
 #include <string>
 
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 
-#include "platform/clock.h"
 #include "screen/x11framesync.h"
+#include "system/clock.h"
 
 namespace {
 

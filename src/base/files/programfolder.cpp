@@ -1,0 +1,3 @@
+#include "files/programfolder.h"
+
+platform::FilePath ExeFolder() { return platform::ProgramFile().parent_path(); }

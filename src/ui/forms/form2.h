@@ -1,0 +1,70 @@
+// The game window: the field on the left, the two side texts on the right,
+// the menu, and the timer that drives the game.
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+#include "game/gamelogic.h"
+#include "keeping/settingsstore.h"
+#include "record/runtally.h"
+
+class QAction;
+class QLabel;
+class FieldLabel;
+class VclTimer;
+
+class TForm2 final : public QMainWindow, private GameHost {
+public:
+    // The settings and history files live in the place chosen at start.
+    TForm2(QWidget* parent, const FilesPlace& place);
+    TForm2(QWidget* parent, const platform::FilePath& filesFolder) : TForm2(parent, FilesPlace{filesFolder, {}, {}}) {}
+    ~TForm2() override;
+
+    // The dialogs the menu opens; set once all windows exist.
+    std::function<void()> ShowSettingsDialog;
+    std::function<void()> ShowHelpWindow;
+
+    SettingsStore& Store() { return store_; }
+    GameLogic& Game() { return *game_; }
+    FieldLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    VclTimer* Timer1 = nullptr;
+    QAction *N2 = nullptr, *N5 = nullptr, *N14 = nullptr, *N16 = nullptr;
+    QAction* ResultsItem = nullptr;  // "Мои результаты..." (F3)
+
+    void N5Click();
+    void N16Click();
+    void N14Click();
+    // The player's record, in a window of its own over this one.
+    void ResultsClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void FormCreate(const FilesPlace& place);
+    // Tells the game whether the field can be seen: the window exposed and
+    // not minimised.
+    void FieldOnScreen(bool seen);
+    void TraceJudging(const Judgement& judged) const;
+    // GameHost
+    bool Visible() const override { return isVisible(); }
+    std::optional<Text> AskName() override;
+    void SetLabel2(std::string_view text) override;
+    void SetLabel3(std::string_view text) override;
+    void AppendHistory(std::string_view line) override;
+
+    WriteFaults faults_;  // what could not be written, told once for each kind
+    HistoryLog history_;  // the one owner of the history, before the settings that log to it
+    SettingsStore store_;
+    std::unique_ptr<GameLogic> game_;
+    bool trace_ = false;
+    RunTally runTally_;  // for the record's window
+    bool watchingExposure_ = false;
+    platform::FilePath resultsHistory_;  // the history the record is read from
+};

@@ -1,9 +1,0 @@
-// Labels as the designs have them: a lone CR breaks a line, and an
-// auto-sized label takes the size of its text.
-#pragma once
-
-#include "platform/cp1251.h"
-
-class QLabel;
-
-void SetCaption(QLabel* label, std::string_view text);
