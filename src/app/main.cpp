@@ -7,6 +7,7 @@
 #include "forms/form1.h"
 #include "forms/form2.h"
 #include "forms/startup.h"
+#include "keeping/keeping.h"
 #include "qt/qtplatform.h"
 #include "system/standardstreams.h"
 
@@ -27,9 +28,10 @@ int main(int argc, char** argv) {
     SetDesktopIdentity();
     LoadStandardTexts();
     ToolboxStartup();
-    const ProgramWindows w = CreateWindows();
+    ProgramWindows w = CreateWindows();
     // The windows live until the end of the program; the game window takes
-    // its dialogs with it.
+    // its dialogs with it. What the program keeps goes after them.
+    const std::unique_ptr<Keeping> keeping = std::move(w.keeping);
     const std::unique_ptr<TForm2> form2(w.Form2);
     const std::unique_ptr<TForm1> form1(w.Form1);
     CentreOnScreen(w.Form1);

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "forms/form2.h"
+#include "keeping/keeping.h"
 #include "record/report.h"
 #include "results/recordplot.h"
 #include "results/resultswindow.h"
@@ -144,7 +145,8 @@ private slots:
     // Opened from the game window, over it, with the game back at welcome;
     // it shows the last player's days and draws both plots.
     void windowFromTheMenu() {
-        TForm2 form(nullptr, files.Path());
+        Keeping keeping(files.Path());
+        TForm2 form(nullptr, keeping);
         form.show();
         form.Game().N2Click();
         const QByteArray before = HistoryBytes();
@@ -173,7 +175,8 @@ private slots:
         ini.write(QByteArray("[") + QByteArray::fromStdString(std::string("Настройки пользователя программы"_w)) +
                   "]\r\nCount=5\r\nminSek=50\r\ninterv=50\r\n");
         ini.close();
-        TForm2 form(nullptr, files.Path());
+        Keeping keeping(files.Path());
+        TForm2 form(nullptr, keeping);
         form.show();
         const QString line =
             Q("В этом запуске сыграно игр: %1; из них на временах, которые система не подтвердила (~): %2"_w);

@@ -18,6 +18,7 @@
 #include "forms/form2.h"
 #include "forms/form3.h"
 #include "forms/form4.h"
+#include "keeping/keeping.h"
 #include "keeping/settingsstore.h"
 #include "text/letters.h"
 #include "widgets/application.h"
@@ -67,7 +68,8 @@ private slots:
     // until the window is closed, and the game comes back as it was.
     void minimisingKeepsTheGameWindowOpen() {
         TForm1 title;
-        TForm2 game(nullptr, Folder());
+        Keeping keeping(Folder());
+        TForm2 game(nullptr, keeping);
         title.GameWindow = &game;
         title.Terminate = [] {};
         title.show();
@@ -200,7 +202,8 @@ private slots:
     // keys were typed into. A window system keeps such a dialog in front of
     // its window and gives it no task-bar entry of its own.
     void dialogsBelongToTheWindowTheyAreOpenedFrom() {
-        TForm2 game(nullptr, Folder());
+        Keeping keeping(Folder());
+        TForm2 game(nullptr, keeping);
         QWidget* promptParent = nullptr;
         QWidget* refusalParent = nullptr;
         QWidget* prompt = nullptr;

@@ -21,6 +21,7 @@
 #include "forms/form3.h"
 #include "forms/form4.h"
 #include "forms/startup.h"
+#include "keeping/keeping.h"
 #include "keyboard/keystate.h"
 #include "qt/fonts.h"
 #include "screen/fieldlabel.h"
@@ -120,7 +121,8 @@ private slots:
     }
 
     void sideTextsBreakAtACarriageReturnInTheirColoursAndFont() {
-        TForm2 form(nullptr, Folder());
+        Keeping keeping(Folder());
+        TForm2 form(nullptr, keeping);
         const QFont designed = DesignFont(19);
         for (QLabel* label : {form.Label2, form.Label3}) {
             QCOMPARE(label->font().pixelSize(), designed.pixelSize());
@@ -174,7 +176,8 @@ private slots:
     // "Параметры..." and the help end a running game first, and the field
     // is white when they close, whatever was on it.
     void menuDialogsLeaveTheGameAtWelcomeAndTheFieldWhite() {
-        TForm2 form(nullptr, Folder());
+        Keeping keeping(Folder());
+        TForm2 form(nullptr, keeping);
         form.show();
         GameState during = GameState::Show;
         form.ShowSettingsDialog = [&] { during = form.Game().State(); };

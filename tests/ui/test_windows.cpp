@@ -23,6 +23,7 @@
 #include "forms/form2.h"
 #include "forms/form3.h"
 #include "forms/form4.h"
+#include "keeping/keeping.h"
 #include "keyboard/keystate.h"
 #include "qt/cp1251qt.h"
 #include "screen/fieldlabel.h"
@@ -64,7 +65,8 @@ private slots:
     void cleanup() { files.Drop(); }
 
     void gameWindowLayout() {
-        TForm2 form(nullptr, Folder());
+        Keeping keeping(Folder());
+        TForm2 form(nullptr, keeping);
         QCOMPARE(form.windowTitle(), Q("Квадрикс"_w));
         QCOMPARE(form.centralWidget()->size(), QSize(800, 450));
         QCOMPARE(form.Label1->geometry(), QRect(0, 0, 500, 450));
@@ -81,7 +83,8 @@ private slots:
     }
 
     void gameWindowMenu() {
-        TForm2 form(nullptr, Folder());
+        Keeping keeping(Folder());
+        TForm2 form(nullptr, keeping);
         const QList<QAction*> menus = form.menuBar()->actions();
         QCOMPARE(menus.size(), 2);
         QCOMPARE(menus[0]->text(), Q("Игра"_w));
@@ -194,15 +197,16 @@ private slots:
             }
         });
         answer.start(5);
-        TForm2 form(nullptr, Folder());
+        Keeping keeping(Folder());
+        TForm2 form(nullptr, keeping);
         QTRY_COMPARE(told.size(), 1);
         QVERIFY2(told[0].contains(Q("сохранить параметры"_w)), qPrintable(told[0]));
 
         std::filesystem::remove(Folder() / platform::OsName("Программа.ini"_w));
-        QVERIFY(form.Store().Apply({"10", "300", "300"}));  // saved; its history line is not
+        QVERIFY(keeping.Settings().Apply({"10", "300", "300"}));  // saved; its history line is not
         QTRY_COMPARE(told.size(), 2);
         QVERIFY2(told[1].contains(Q("историю игр"_w)), qPrintable(told[1]));
-        QVERIFY(form.Store().Apply({"11", "300", "300"}));
+        QVERIFY(keeping.Settings().Apply({"11", "300", "300"}));
         QTest::qWait(100);
         QCOMPARE(told.size(), 2);
         std::filesystem::remove(Folder() / platform::OsName("История.txt"_w));

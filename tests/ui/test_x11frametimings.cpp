@@ -31,10 +31,8 @@ TEST(FrameMessages, WordsAsTheManagerSendsThem) {
         std::uint32_t offset;
         std::optional<std::int32_t> presentedAfterUs;
     } timings[] = {
-        {"not known (mutter under Xvfb)", 0, std::nullopt},
-        {"not known, the lowest value", 0x80000000u, std::nullopt},
-        {"a refresh after the drawing", 16667, 16667},
-        {"at the drawing (sent as 1)", 1, 1},
+        {"not known (mutter under Xvfb)", 0, std::nullopt}, {"not known, the lowest value", 0x80000000u, std::nullopt},
+        {"a refresh after the drawing", 16667, 16667},      {"at the drawing (sent as 1)", 1, 1},
         {"before the drawing: signed", 0xFFFFFC18u, -1000},
     };
     for (const auto& t : timings) {

@@ -36,14 +36,12 @@ QAction* AddItem(QMenu* menu, std::string_view caption, QKeySequence key, std::f
 }
 }  // namespace
 
-TForm2::TForm2(QWidget* parent, const FilesPlace& place)
-    : QMainWindow(parent), history_(place), store_(history_, &faults_) {
+TForm2::TForm2(QWidget* parent, Keeping& keeping) : QMainWindow(parent), keeping_(keeping) {
     // Told from the event loop, never from inside the write: a failed line
     // may come in the middle of judging a game, and the game goes on.
-    faults_.Tell = [this](const Text& message) {
+    keeping_.Faults().Tell = [this](const Text& message) {
         QTimer::singleShot(0, this, [message] { ShowMessageBox(ApplicationTitle(), message); });
     };
-    history_.TellFaultsTo(&faults_);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     auto* client = new QWidget(this);
@@ -70,20 +68,22 @@ TForm2::TForm2(QWidget* parent, const FilesPlace& place)
 
     trace_ = qEnvironmentVariableIntValue("KVADRIKS_TRACE") != 0;
     Timer1 = new VclTimer(this, 100, true);
-    FormCreate(place);
+    FormCreate();
 }
 
-TForm2::~TForm2() = default;
+// What the program keeps outlives the window: a failure it meets from now
+// on (the last lines, written as the program goes) is told on standard
+// error only.
+TForm2::~TForm2() { keeping_.Faults().Tell = nullptr; }
 
-void TForm2::FormCreate(const FilesPlace& place) {
+void TForm2::FormCreate() {
     setWindowTitle(cp1251::ToQString(ApplicationTitle()));
-    store_.Load(place);
-    resultsHistory_ = HistoryToRead(place);
+    keeping_.LoadSettings();
     SetCaption(Label2, "Нет имени игрока!"_w);
     SetCaption(Label3, "");
     GameHost& host = *this;
     game_ = std::make_unique<GameLogic>(Label1->Canvas(), Label1->FieldScreen(), *Timer1, ProgramClock(),
-                                        ProgramRandom(), host, store_.Values, ApplicationTitle());
+                                        ProgramRandom(), host, keeping_.Settings().Values, ApplicationTitle());
 
     const FieldLayout field = LayoutField(kFieldWidth, kFieldHeight);
     Label1->move(0, 0);
@@ -97,7 +97,7 @@ void TForm2::FormCreate(const FilesPlace& place) {
         Guarded([&] {
             const std::optional<Judgement> judged = game_->Label1MouseDown(x, y);
             if (!judged) return;
-            runTally_.Add(judged->TimesConfirmed());
+            keeping_.Tally().Add(judged->TimesConfirmed());
             if (trace_) TraceJudging(*judged);
         });
     };
@@ -175,7 +175,7 @@ void TForm2::N14Click() { close(); }
 // As the settings and the help: the game goes back to its welcome state first.
 void TForm2::ResultsClick() {
     game_->BackToWelcome();
-    ResultsWindow window(this, resultsHistory_, runTally_);
+    ResultsWindow window(this, keeping_.HistoryToRead(), keeping_.Tally());
     window.exec();
     Label1->Canvas().Repaint();
 }
@@ -193,4 +193,4 @@ void TForm2::SetLabel2(std::string_view text) { SetCaption(Label2, text); }
 
 void TForm2::SetLabel3(std::string_view text) { SetCaption(Label3, text); }
 
-void TForm2::AppendHistory(std::string_view line) { history_.Add(line); }
+void TForm2::AppendHistory(std::string_view line) { keeping_.History().Add(line); }

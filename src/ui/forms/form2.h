@@ -7,8 +7,7 @@
 #include <memory>
 
 #include "game/gamelogic.h"
-#include "keeping/settingsstore.h"
-#include "record/runtally.h"
+#include "keeping/keeping.h"
 
 class QAction;
 class QLabel;
@@ -17,16 +16,15 @@ class VclTimer;
 
 class TForm2 final : public QMainWindow, private GameHost {
 public:
-    // The settings and history files live in the place chosen at start.
-    TForm2(QWidget* parent, const FilesPlace& place);
-    TForm2(QWidget* parent, const platform::FilePath& filesFolder) : TForm2(parent, FilesPlace{filesFolder, {}, {}}) {}
+    // Plays with what the program keeps, which outlives the window; its
+    // settings are read as the window is made.
+    TForm2(QWidget* parent, Keeping& keeping);
     ~TForm2() override;
 
     // The dialogs the menu opens; set once all windows exist.
     std::function<void()> ShowSettingsDialog;
     std::function<void()> ShowHelpWindow;
 
-    SettingsStore& Store() { return store_; }
     GameLogic& Game() { return *game_; }
     FieldLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -47,7 +45,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    void FormCreate(const FilesPlace& place);
+    void FormCreate();
     // Tells the game whether the field can be seen: the window exposed and
     // not minimised.
     void FieldOnScreen(bool seen);
@@ -59,12 +57,8 @@ private:
     void SetLabel3(std::string_view text) override;
     void AppendHistory(std::string_view line) override;
 
-    WriteFaults faults_;  // what could not be written, told once for each kind
-    HistoryLog history_;  // the one owner of the history, before the settings that log to it
-    SettingsStore store_;
+    Keeping& keeping_;
     std::unique_ptr<GameLogic> game_;
     bool trace_ = false;
-    RunTally runTally_;  // for the record's window
     bool watchingExposure_ = false;
-    platform::FilePath resultsHistory_;  // the history the record is read from
 };

@@ -15,6 +15,7 @@
 #include "forms/form4.h"
 #include "keeping/filesplace.h"
 #include "keeping/historylog.h"
+#include "keeping/keeping.h"
 #include "qt/fonts.h"
 #include "qt/stopsignals.h"
 #include "system/random.h"
@@ -57,15 +58,15 @@ ProgramWindows CreateWindows() {
     SetApplicationTitle("Квадрикс"_w);
     ProgramWindows w{};
     w.Form1 = new TForm1;
-    const FilesPlace place = ChooseFilesPlace();
-    w.Form2 = new TForm2(nullptr, place);
+    w.keeping = std::make_unique<Keeping>(ChooseFilesPlace());
+    w.Form2 = new TForm2(nullptr, *w.keeping);
     w.Form1->GameWindow = w.Form2;
     // Said once, before the title's time starts, so that no game is played
     // in the belief that it is kept.
-    if (!place.warning.empty()) ShowMessageBox(ApplicationTitle(), place.warning);
+    if (const Text& warning = w.keeping->Place().warning; !warning.empty()) ShowMessageBox(ApplicationTitle(), warning);
     // Both dialogs are opened from the game window and belong to it (so the
     // game window owns them too).
-    w.Form3 = new TForm3(w.Form2->Store(), w.Form2);
+    w.Form3 = new TForm3(w.keeping->Settings(), w.Form2);
     w.Form4 = new TForm4(w.Form2);
     w.Form2->ShowSettingsDialog = [form3 = w.Form3] {
         CentreOnScreen(form3);

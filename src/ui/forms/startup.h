@@ -2,12 +2,18 @@
 // order, and the title screen that runs the rest.
 #pragma once
 
+#include <memory>
+
+class Keeping;
 class TForm1;
 class TForm2;
 class TForm3;
 class TForm4;
 
+// The windows, and what the program keeps, which the windows use and which
+// outlives them. The caller owns Form1 and Form2 (Form2 owns the dialogs).
 struct ProgramWindows {
+    std::unique_ptr<Keeping> keeping;
     TForm1* Form1;
     TForm2* Form2;
     TForm3* Form3;
