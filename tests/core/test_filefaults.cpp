@@ -321,19 +321,27 @@ struct StopCase {
 
 void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
-class StopWhileALineWaits : public OtherCopy, public testing::WithParamInterface<StopCase> {};
+class StopWhileALineWaits : public OtherCopy, public testing::WithParamInterface<StopCase> {
+protected:
+    // A program whose line waits while another copy holds the folder until
+    // Release, asked to stop as the case says.
+    pid_t StopWithALineWaiting() {
+        const StopCase& c = GetParam();
+        Write("История.txt"_w, "old\r\n");
+        HoldFolder(Os("release").string());
+        const pid_t program = StartChild({"queue-then-run", P("История.txt"_w).string(), c.signal ? "run" : "exit"});
+        const fs::path queued = P("История.txt"_w).string() + ".queued";
+        EXPECT_TRUE(WaitUntil([&] { return fs::exists(queued); })) << "the program never queued its line";
+        if (c.signal) ::kill(program, c.signal);
+        return program;
+    }
+    void Release() { std::ofstream(Os("release")) << "go"; }
+};
 
 TEST_P(StopWhileALineWaits, TheLineIsWrittenBeforeTheProgramEnds) {
-    const StopCase& c = GetParam();
-    Write("История.txt"_w, "old\r\n");
-    const std::string release = Os("release").string();
-    HoldFolder(release);
-    const pid_t program = StartChild({"queue-then-run", P("История.txt"_w).string(), c.signal ? "run" : "exit"});
-    const fs::path queued = P("История.txt"_w).string() + ".queued";
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(queued); })) << "the program never queued its line";
-    if (c.signal) ::kill(program, c.signal);
-    std::ofstream(release) << "go";  // the other copy lets go of the folder only now
-    EXPECT_EQ(WaitChild(program), c.status);
+    const pid_t program = StopWithALineWaiting();
+    Release();  // the other copy lets go of the folder only now
+    EXPECT_EQ(WaitChild(program), GetParam().status);
     EXPECT_EQ(Read("История.txt"_w), "old\r\nwaited\r\n");
     EXPECT_EQ(WaitHolder(), 0);
 }
@@ -341,23 +349,16 @@ TEST_P(StopWhileALineWaits, TheLineIsWrittenBeforeTheProgramEnds) {
 // The folder is never let go: the program still ends, soon, and takes no
 // line with it.
 TEST_P(StopWhileALineWaits, TheProgramEndsSoonAndKeepsTheLineWhileTheFolderStaysHeld) {
-    const StopCase& c = GetParam();
-    Write("История.txt"_w, "old\r\n");
-    const std::string release = Os("release").string();
-    HoldFolder(release);
-    const pid_t program = StartChild({"queue-then-run", P("История.txt"_w).string(), c.signal ? "run" : "exit"});
-    const fs::path queued = P("История.txt"_w).string() + ".queued";
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(queued); })) << "the program never queued its line";
-    if (c.signal) ::kill(program, c.signal);
+    const pid_t program = StopWithALineWaiting();
     // A few seconds for the turn it waits, and room for a busy machine; the
     // other copy holds the folder for a minute.
     int status = 0;
     const bool ended = WaitUntil([&] { return ::waitpid(program, &status, WNOHANG) == program; },
                                  std::chrono::milliseconds(history::kLongestTurnMs * 8));
-    std::ofstream(release) << "go";
+    Release();
     if (!ended) WaitChild(program);
     ASSERT_TRUE(ended) << "the program still ran while the folder was held";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == GetParam().status);
     EXPECT_EQ(Read("История.txt"_w), "old\r\nwaited\r\n");
     EXPECT_EQ(WaitHolder(), 0);
 }
