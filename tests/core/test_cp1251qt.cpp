@@ -1,9 +1,11 @@
-// Windows-1251 text through a widget's QString.
+// Windows-1251 text through a widget's QString, and the plain C++ that
+// must read characters as Qt does.
 #include <gtest/gtest.h>
 
 #include <QString>
 
 #include "qt/cp1251qt.h"
+#include "text/editmask.h"
 
 namespace {
 
@@ -47,6 +49,38 @@ TEST(Cp1251, CharactersOutsideTheCodePageBecomeQuestionMarks) {
 
 TEST(Cp1251, BrokenUtf8FromOutsideShowsAsQuestionMarks) {
     EXPECT_EQ(cp1251::FromQString(QString::fromUtf8("a\xFF\xD0\x9F")), "a?\xCF");
+}
+
+// The edit mask knows letters, digits and letter case without Qt; for every
+// code unit a widget can hand it, it takes and turns what QChar would.
+TEST(EditMaskAgainstQt, LettersDigitsAndCasesAreQts) {
+    std::string wrong;
+    int mismatches = 0;
+    for (char kind : std::string_view("cCaAlL09#")) {
+        for (std::string_view letterCase : {"", ">", "<"}) {
+            EditMask mask;
+            mask.SetMask(Text(letterCase) + kind);
+            for (char32_t unit = 0; unit <= 0xFFFF; ++unit) {
+                const auto c = static_cast<char16_t>(unit);
+                const QChar q(c);
+                const bool fits = cp1251::ByteOf(unit) >= 0 && unit >= 0x20;
+                const bool accepted = fits && (kind == 'a' || kind == 'A'                  ? q.isLetterOrNumber()
+                                               : kind == 'l' || kind == 'L'                ? q.isLetter()
+                                               : kind == '0' || kind == '9' || kind == '#' ? q.isDigit()
+                                                                                           : true);
+                const QChar turned = letterCase == ">" ? q.toUpper() : letterCase == "<" ? q.toLower() : q;
+                mask.Clear(0, 1);
+                mask.Enter(0, std::u16string_view(&c, 1));
+                const char16_t shown = mask.Shown().at(0);
+                const Text reported = mask.FieldText();
+                if (shown != (accepted ? turned.unicode() : u'_') ||
+                    reported != (accepted ? cp1251::FromQString(QString(turned)) : Text()))
+                    if (++mismatches <= 10)
+                        wrong += Text(letterCase) + kind + " U+" + QString::number(unit, 16).toStdString() + "\n";
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << wrong;
 }
 
 }  // namespace

@@ -1,18 +1,16 @@
-// The masked edit field with a mask taken from the input, fed text by every
-// way in and edited at every position: it never shows more or fewer places
-// than its mask has, and reports no more characters than it shows.
+// The masked edit field's mask, taken from the input, fed text by every way
+// the widget hands it in and edited at every position: it never shows more
+// or fewer places than its mask has, reports no more characters than it
+// shows, and text entered at once ends as the same characters entered one
+// by one.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <QApplication>
-#include <QClipboard>
-#include <QInputMethodEvent>
-#include <QKeyEvent>
-#include <QMimeData>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
-#include "qt/cp1251qt.h"
-#include "widgets/maskedit.h"
+#include "text/editmask.h"
 
 namespace {
 
@@ -20,79 +18,77 @@ void Check(bool ok) {
     if (!ok) std::abort();
 }
 
-void Key(QWidget* w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QApplication::sendEvent(w, &press);
+// Text as a widget hands it in: the code page's characters, or any UTF-16
+// code units (characters the code page lacks, halves of surrogate pairs).
+std::u16string Chars(FuzzedDataProvider& in) {
+    std::u16string out;
+    if (in.ConsumeBool()) {
+        for (int n = in.ConsumeIntegralInRange(0, 20); n > 0; --n) out += in.ConsumeIntegral<char16_t>();
+        return out;
+    }
+    for (char c : in.ConsumeRandomLengthString(40))
+        out += static_cast<char16_t>(cp1251::CodePointOf(static_cast<unsigned char>(c)));
+    return out;
 }
-
-QString Chars(FuzzedDataProvider& in) { return cp1251::ToQString(in.ConsumeRandomLengthString(40)); }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: at exit Qt's own statics may already be gone.
-    static QApplication* app = new QApplication(*argc, *argv);
-    (void)app;
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
-    MaskEdit edit;
-    edit.SetEditMask(in.ConsumeRandomLengthString(24));
-    if (in.ConsumeBool()) edit.SetPasswordChar(in.ConsumeIntegral<char>());
-    const bool masked = edit.InputPositions() > 0;
-    const qsizetype places = edit.text().size();
+    EditMask mask;
+    mask.SetMask(in.ConsumeRandomLengthString(24));
+    if (in.ConsumeBool()) mask.SetPasswordChar(in.ConsumeIntegral<char>());
+    const bool masked = mask.Masked();
+    const int places = mask.Places();
+    const auto caretInside = [&](int caret) { Check(caret >= 0 && caret <= places); };
 
     while (in.remaining_bytes() > 0) {
-        const int at = in.ConsumeIntegralInRange(-2, static_cast<int>(edit.text().size()) + 2);
-        switch (in.ConsumeIntegralInRange(0, 10)) {
-            case 0:
-                edit.setCursorPosition(at);
-                Key(&edit, Qt::Key_Backspace);
-                break;
-            case 1:
-                edit.setCursorPosition(at);
-                Key(&edit, Qt::Key_Delete);
-                break;
-            case 2:
-                edit.setCursorPosition(at);
-                static_cast<QLineEdit&>(edit).insert(Chars(in));
-                break;
-            case 3:
-                QGuiApplication::clipboard()->setText(Chars(in));
-                Key(&edit, Qt::Key_V, Qt::ControlModifier);
-                break;
-            case 4: {
-                const QString t = Chars(in);
-                for (QChar c : t) Key(&edit, 0, Qt::NoModifier, QString(c));
+        const int at = in.ConsumeIntegralInRange(-2, places + 2);
+        switch (in.ConsumeIntegralInRange(0, 8)) {
+            case 0: Check(mask.Backspace(at) < places); break;
+            case 1: mask.Delete(at); break;
+            case 2: {
+                const std::u16string text = Chars(in);
+                EditMask oneByOne = mask;
+                int caret = at;
+                for (char16_t c : text) caret = oneByOne.Enter(caret, std::u16string_view(&c, 1));
+                const int entered = mask.Enter(at, text);
+                caretInside(entered);
+                if (!text.empty()) Check(entered == caret);
+                Check(mask.Shown() == oneByOne.Shown());
+                Check(mask.FieldText() == oneByOne.FieldText());
+                Check(mask.TextEnd() == oneByOne.TextEnd());
                 break;
             }
-            case 5: edit.SetText(in.ConsumeRandomLengthString(40)); break;
-            case 6: static_cast<QLineEdit&>(edit).setText(Chars(in)); break;
-            case 7: edit.setSelection(at, in.ConsumeIntegralInRange(-4, 30)); break;
-            case 8: Key(&edit, Qt::Key_X, Qt::ControlModifier); break;
-            case 9: {
-                QInputMethodEvent commit;
-                commit.setCommitString(Chars(in));
-                QApplication::sendEvent(&edit, &commit);
+            case 3: mask.Clear(at, at + in.ConsumeIntegralInRange(-4, 30)); break;
+            case 4: mask.SetText(in.ConsumeRandomLengthString(40)); break;
+            case 5: {
+                // QLineEdit's own insert at a place.
+                const std::u16string before = mask.Shown();
+                std::u16string now = before;
+                now.insert(static_cast<std::size_t>(std::clamp(at, 0, places)), Chars(in));
+                caretInside(mask.TakeChange(before, now));
                 break;
             }
-            default: Key(&edit, in.ConsumeBool() ? Qt::Key_End : Qt::Key_Home); break;
+            case 6: caretInside(mask.TakeChange(mask.Shown(), Chars(in))); break;  // QLineEdit's setText
+            case 7: {
+                const std::u16string taken = mask.Taken(at, at + in.ConsumeIntegralInRange(-4, 30));
+                Check(static_cast<int>(taken.size()) <= mask.TextEnd());
+                break;
+            }
+            default: mask.SetPasswordChar(in.ConsumeIntegral<char>()); break;
         }
+        Check(mask.TextEnd() <= places);
         if (masked) {
-            Check(edit.text().size() == places);
-            Check(static_cast<qsizetype>(edit.FieldText().size()) <= places);
+            Check(static_cast<int>(mask.Shown().size()) == places);
+            Check(static_cast<int>(mask.FieldText().size()) <= places);
         }
     }
     // Backspace and Delete at every place, and past both ends.
     for (int at = -1; masked && at <= places + 1; ++at) {
-        edit.setCursorPosition(at);
-        Key(&edit, Qt::Key_Delete);
-        edit.setCursorPosition(at);
-        Key(&edit, Qt::Key_Backspace);
-        Check(edit.text().size() == places);
+        mask.Delete(at);
+        Check(mask.Backspace(at) < places);
+        Check(static_cast<int>(mask.Shown().size()) == places);
     }
     return 0;
 }
