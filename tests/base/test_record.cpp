@@ -14,6 +14,7 @@
 #include "record/historyrecord.h"
 #include "record/report.h"
 #include "support/folderfixture.h"
+#include "text/shown.h"
 
 namespace {
 
@@ -737,7 +738,7 @@ TEST(RecordReport, NamesShowTheirControlBytesAsEscapes) {
         {"\x80\x8A\x9F\xC0\xFF", "\x80\x8A\x9F\xC0\xFF"},  // letters: Ђ Љ џ А я
         {"C:\\x1B", "C:\\\\x1B"},                          // typed as text, and shown unlike ESC
     };
-    for (const Case& c : cases) EXPECT_EQ(record::ShownName(c.name), c.shown) << c.shown;
+    for (const Case& c : cases) EXPECT_EQ(ShownName(c.name), c.shown) << c.shown;
 
     // Names holding every byte a name line can: what --results prints holds
     // no control for the terminal, C0 or C1, but the line breaks.

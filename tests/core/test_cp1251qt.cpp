@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <filesystem>
+#include <random>
 
 #include "qt/cp1251qt.h"
 #include "text/editmask.h"
+#include "text/shown.h"
 
 namespace {
 
@@ -81,6 +84,38 @@ TEST(EditMaskAgainstQt, LettersDigitsAndCasesAreQts) {
         }
     }
     EXPECT_EQ(mismatches, 0) << wrong;
+}
+
+// A path is spelled as Qt reads UTF-8, well formed or not: every string of
+// up to four bytes drawn from those that begin, continue or break a
+// character, and longer ones of any bytes.
+TEST(ShownPathAgainstQt, ReadsNamesAsQtDoes) {
+    const auto same = [](const std::string& name) {
+        const QString qt = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+        const std::filesystem::path path(name);
+        return ShownPathUtf16(path) == qt.toStdU16String() && ShownPath(path) == cp1251::FromQString(qt);
+    };
+    const unsigned char kBytes[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBB, 0xBF, 0xC0,
+                                    0xC1, 0xC2, 0xD0, 0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+    std::vector<std::string> names{{}};
+    for (std::size_t from = 0, length = 1; length <= 4; ++length) {
+        const std::size_t to = names.size();
+        for (std::size_t i = from; i < to; ++i)
+            for (unsigned char b : kBytes) names.push_back(names[i] + static_cast<char>(b));
+        from = to;
+    }
+    std::mt19937 random(30);
+    for (int i = 0; i < 20000; ++i) {
+        std::string name(static_cast<std::size_t>(random() % 16), '\0');
+        for (char& c : name) c = static_cast<char>(random() % 2 ? 0x80 + random() % 0x80 : random() % 0x100);
+        names.push_back(name);
+    }
+    int wrong = 0;
+    for (const std::string& name : names)
+        if (!same(name) && ++wrong <= 10) ADD_FAILURE() << "spelled unlike Qt: " << testing::PrintToString(name);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(same("\xEF\xBB\xBF\xEF\xBB\xBFx"));  // a second byte order mark is a character
+    EXPECT_TRUE(same("\xF0\x9F\x98\x80\xE6\xB8\xB8\xC3\xBC"));
 }
 
 }  // namespace

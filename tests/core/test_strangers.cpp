@@ -10,6 +10,7 @@
 
 #include "history/append.h"
 #include "keeping/filesplace.h"
+#include "text/shown.h"
 #include "keeping/historylog.h"
 #include "keeping/settingsstore.h"
 #include "support/filefixture.h"

@@ -1,11 +1,15 @@
 // Windows-1251 text through a widget's QString, through UTF-8 and UTF-16
-// and back; the exact UTF-8 reader of file names checked against Qt's.
+// and back; the exact UTF-8 reader of file names, and the spelling of a
+// path for display, checked against Qt's.
 #include <QList>
 #include <QString>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "qt/cp1251qt.h"
+#include "text/shown.h"
 
 namespace {
 void Check(bool ok) {
@@ -44,5 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<Text> exact = cp1251::FromUtf8Exact(bytes);
     Check(exact.has_value() == (cp1251::ToUtf8(fromOutside) == bytes));
     if (exact) Check(*exact == fromOutside);
+
+    // The same bytes as a file's name: shown as Qt reads them.
+    const std::filesystem::path path{std::string(bytes)};
+    Check(ShownPath(path) == fromOutside);
+    Check(ShownPathUtf16(path) == QString::fromUtf8(bytes.data(), static_cast<qsizetype>(size)).toStdU16String());
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "system/clock.h"
+#include "text/shown.h"
 
 namespace record {
 
@@ -159,8 +160,6 @@ Text Best20Text(const CountRow& c) {
 }
 
 }  // namespace
-
-Text ShownName(std::string_view name) { return cp1251::WithVisibleControls(name); }
 
 Text BeyondLimitText(const Record& record) {
     constexpr std::string_view kLead = "Игроки сверх первых "_w, kLeftOut = " не учтены: их запусков "_w,

@@ -13,11 +13,6 @@
 
 namespace record {
 
-// A player's name as the terminal and the window show it. The bytes a
-// terminal would obey rather than show (0x00–0x1F and 0x7F, and 0x98, which
-// has no letter and would reach the terminal as a C1 control) are spelled
-// "\x1B"; a backslash is doubled, so that no two names look alike.
-Text ShownName(std::string_view name);
 // "Игроки сверх первых 4096 не учтены: их запусков 2, игр 17"
 Text BeyondLimitText(const Record& record);
 

@@ -78,23 +78,4 @@ std::optional<Text> FromWideExact(std::wstring_view wide) {
     return out;
 }
 
-Text WithVisibleControls(std::string_view text) {
-    constexpr char kHex[] = "0123456789ABCDEF";
-    Text shown;
-    shown.reserve(text.size());
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F || b == 0x98) {
-            shown += "\\x";
-            shown += kHex[b >> 4];
-            shown += kHex[b & 15];
-        } else if (c == '\\') {
-            shown += "\\\\";
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
-}
-
 }  // namespace cp1251

@@ -125,11 +125,4 @@ std::optional<Text> FromUtf8Exact(std::string_view utf8);
 std::wstring ToWide(std::string_view text);
 std::optional<Text> FromWideExact(std::wstring_view wide);
 
-// The text as it may be shown where it leaves the program (a terminal, a
-// table, standard error): every byte a terminal would obey rather than show
-// (0x00-0x1F and 0x7F, and 0x98, which has no letter and would reach the
-// terminal as a C1 control) is spelled "\x1B"; a backslash is doubled, so
-// that no two texts look alike.
-Text WithVisibleControls(std::string_view text);
-
 }  // namespace cp1251

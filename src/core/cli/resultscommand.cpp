@@ -6,6 +6,7 @@
 #include "keeping/filesplace.h"
 #include "qt/cp1251qt.h"
 #include "record/report.h"
+#include "text/shown.h"
 
 namespace {
 
@@ -18,11 +19,6 @@ int Fail(const QString& message) {
     const QByteArray bytes = (message + u'\n').toUtf8();
     std::fwrite(bytes.data(), 1, static_cast<std::size_t>(bytes.size()), stderr);
     return 1;
-}
-
-QString Shown(const platform::FilePath& path) {
-    const std::u8string utf8 = path.u8string();
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8.data()), static_cast<qsizetype>(utf8.size()));
 }
 
 }  // namespace
@@ -38,9 +34,9 @@ int PrintResults(const ResultsRequest& request) {
     // players a whole record keeps never hides one.
     const std::optional<record::Record> read =
         record::ReadRecord(path, grouping, request.onePlayer ? std::optional<Text>(player) : std::nullopt);
-    if (!read) return Fail(cp1251::ToQString(kUnreadable) + Shown(path));
+    if (!read) return Fail(cp1251::ToQString(kUnreadable) + QString::fromStdU16String(ShownPathUtf16(path)));
     if (request.onePlayer && !read->Find(player))
-        return Fail(cp1251::ToQString(kNoPlayer).arg(cp1251::ToQString(record::ShownName(player))));
+        return Fail(cp1251::ToQString(kNoPlayer).arg(cp1251::ToQString(ShownName(player))));
     const Text* only = request.onePlayer ? &player : nullptr;
     const Text report = request.csv        ? record::CsvReport(*read, grouping, only)
                         : request.csvExcel ? record::CsvReport(*read, grouping, only, record::kExcelCsv)

@@ -1,6 +1,5 @@
 #include "keeping/filesplace.h"
 
-#include <QString>
 #include <algorithm>
 #include <system_error>
 #include <vector>
@@ -9,10 +8,10 @@
 #include "files/programfolder.h"
 #include "files/textfiles.h"
 #include "history/historyfile.h"
-#include "qt/cp1251qt.h"
 #include "settings/settingsfile.h"
 #include "text/format.h"
 #include "text/letters.h"
+#include "text/shown.h"
 
 namespace fs = std::filesystem;
 using platform::FilePath;
@@ -110,12 +109,6 @@ Text CopyWarning(const FilePath& programFolder, const FilePath& userFolder) {
 FilePath Known(const FilePath& folder) { return folder.is_absolute() ? folder : FilePath(); }
 
 }  // namespace
-
-Text ShownPath(const FilePath& path) {
-    const std::u8string utf8 = path.u8string();
-    return cp1251::FromQString(
-        QString::fromUtf8(reinterpret_cast<const char*>(utf8.data()), static_cast<qsizetype>(utf8.size())));
-}
 
 bool InstalledCopy(const FilePath& programFolder) {
     const FilePath name = programFolder.filename();

@@ -51,6 +51,3 @@ platform::FilePath HistoryToRead();
 // The history of a place chosen at start: the kept one, or where nothing is
 // kept the one beside the settings played.
 platform::FilePath HistoryToRead(const FilesPlace& place);
-
-// A folder or file as the player reads it in a message, Windows-1251.
-Text ShownPath(const platform::FilePath& path);

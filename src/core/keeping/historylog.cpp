@@ -9,6 +9,7 @@
 #include "history/historyfile.h"
 #include "keeping/filesplace.h"
 #include "text/format.h"
+#include "text/shown.h"
 
 namespace {
 constexpr int kRetryPeriodMs = 20;

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "keeping/filesplace.h"
 #include "text/format.h"
+#include "text/shown.h"
 
 Text WriteFaults::Message(Kind kind, const platform::FilePath& file) {
     switch (kind) {
@@ -34,5 +34,3 @@ void WriteFaults::Failed(Kind kind, const platform::FilePath& file) {
     std::fflush(stderr);
     if (Tell) Tell(message);
 }
-
-std::string TerminalText(std::string_view text) { return cp1251::ToUtf8(cp1251::WithVisibleControls(text)); }

@@ -26,7 +26,3 @@ public:
 private:
     std::array<bool, 3> told_{};
 };
-
-// Windows-1251 text as it may leave the program for a terminal: UTF-8, with
-// cp1251::WithVisibleControls, so that no name can steer the terminal.
-std::string TerminalText(std::string_view text);

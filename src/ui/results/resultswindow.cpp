@@ -14,6 +14,7 @@
 #include "qt/cp1251qt.h"
 #include "record/report.h"
 #include "results/recordplot.h"
+#include "text/shown.h"
 
 namespace {
 
@@ -50,11 +51,6 @@ constexpr std::string_view kCountHead = "Count";
 constexpr std::string_view kBest20Head = "Лучшие 20 подряд"_w;
 constexpr std::string_view kHeads[] = {"Игр"_w, "Побед"_w, "Доля побед"_w, "Случай"_w, "95 % интервал"_w,
                                        "p"_w,   "Count"_w, "Промах, мс"_w, "Вывод"_w};
-
-QString Shown(const platform::FilePath& path) {
-    const std::u8string utf8 = path.u8string();
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8.data()), static_cast<qsizetype>(utf8.size()));
-}
 
 }  // namespace
 
@@ -145,7 +141,7 @@ void ResultsWindow::Read() {
     const QSignalBlocker quiet(Players);
     Players->clear();
     if (record_) {
-        for (const record::Player& p : record_->players) Players->addItem(Q(record::ShownName(p.name)));
+        for (const record::Player& p : record_->players) Players->addItem(Q(ShownName(p.name)));
         // The player chosen before, or the one who played last; the first
         // when the last run is nobody's known (a name past the line the
         // record reads, a player past those it keeps).
@@ -165,14 +161,14 @@ void ResultsWindow::ShowPlayer() {
     Form->clear();
     MarginPlot->SetData({}, RecordPlot::Style::Bars, 0, {}, {}, {});
     if (!record_) {
-        Totals->setText(Q(kNoHistory).arg(Shown(history_)));
+        Totals->setText(Q(kNoHistory).arg(QString::fromStdU16String(ShownPathUtf16(history_))));
         return;
     }
     QStringList notes;
     const int index = Players->currentIndex();
     const record::Player* player =
         index >= 0 && index < static_cast<int>(record_->players.size()) ? &record_->players[index] : nullptr;
-    notes << (player ? Q(record::ShownName(player->name) + ": " + record::TotalsText(player->total)) : Q(kNoPlayers));
+    notes << (player ? Q(ShownName(player->name) + ": " + record::TotalsText(player->total)) : Q(kNoPlayers));
     for (const Text& note : record::RecordNotes(*record_)) notes << Q(note);
     if (run_.games > 0) notes << Q(kRunGames).arg(run_.games).arg(run_.unconfirmed);
     Totals->setText(notes.join(u'\n'));
