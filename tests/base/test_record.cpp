@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "record/chance.h"
+#include "record/figures.h"
 #include "record/historyrecord.h"
 #include "record/report.h"
 #include "support/folderfixture.h"

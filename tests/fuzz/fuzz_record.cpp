@@ -12,6 +12,7 @@
 
 #include "linemodel.h"
 #include "record/chance.h"
+#include "record/figures.h"
 #include "record/historyrecord.h"
 #include "record/report.h"
 

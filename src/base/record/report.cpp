@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "system/clock.h"
 #include "text/shown.h"
 
 namespace record {
@@ -152,11 +151,10 @@ Text CsvLine(const CsvDialect& dialect, std::string_view name, std::string_view 
     return cells.Line();
 }
 
-// "12 из 20": the most wins in 20 games in a row at the Count.
-Text Best20Text(const CountRow& c) {
-    if (c.tally.games < 20) return Text(kDash);
+// "12 из 20": the most wins in 20 games in a row at a Count.
+Text Best20Text(std::uint32_t wins) {
     constexpr std::string_view kOf20 = " из 20"_w;
-    return std::to_string(c.best20) + Text(kOf20);
+    return std::to_string(wins) + Text(kOf20);
 }
 
 }  // namespace
@@ -221,23 +219,6 @@ Text MarginText(const Tally& tally) {
     return Printed("%.0f", tally.MarginMean());
 }
 
-chance::Figures FiguresOf(const Tally& t) {
-    std::vector<chance::Part> parts;
-    if (!t.count.Empty() && t.count.low == t.count.high)
-        parts.push_back({1.0 / t.count.low, t.games});
-    else if (!t.mix.lost)
-        for (std::size_t i = 0; i < t.mix.size; ++i) parts.push_back({1.0 / t.mix.count[i], t.mix.games[i]});
-    return chance::FiguresOf(t.games, t.wins, t.chanceSum, parts);
-}
-
-std::vector<chance::Figures> RowFigures(const std::vector<Row>& rows) {
-    std::vector<chance::Figures> figures;
-    figures.reserve(rows.size());
-    for (const Row& row : rows) figures.push_back(FiguresOf(row.tally));
-    chance::JudgeTogether(figures);
-    return figures;
-}
-
 Text TotalsText(const Tally& t) {
     const chance::Figures f = FiguresOf(t);
     if (t.games == 0) return Text("игр нет"_w);
@@ -248,76 +229,43 @@ Text TotalsText(const Tally& t) {
     return f.decidable ? told + " (" + PText(f.pAdjusted) + ")" : told;
 }
 
-std::vector<const CountRow*> CountsInOrder(const Player& player) {
-    std::vector<const CountRow*> counts;
-    for (const CountRow& c : player.counts) counts.push_back(&c);
-    std::sort(counts.begin(), counts.end(), [](const CountRow* a, const CountRow* b) { return a->count < b->count; });
-    return counts;
-}
-
-Table PlayerTable(const Player& player, Grouping grouping) {
+Table PlayerTable(const std::vector<TableRow>& rows, Grouping grouping) {
     Table table;
+    table.rows.reserve(rows.size());
     const Text dash(kDash);
-    const auto cells = [&](Text label, const Tally& t, const chance::Figures& f, Text seventh) {
-        table.tallies.push_back(&t);
+    for (const TableRow& row : rows) {
+        const Tally& t = *row.tally;
+        const chance::Figures& f = row.figures;
         const bool any = t.games > 0;
+        Text label = row.count ? std::to_string(row.count->count) : RowLabel(*row.row, grouping);
+        Text seventh = !row.count                    ? SpanText(row.row->tally.count)
+                       : row.count->tally.games < 20 ? dash
+                                                     : Best20Text(row.count->best20);
         table.rows.push_back({std::move(label), std::to_string(t.games), std::to_string(t.wins),
                               any ? PercentText(f.rate) : dash, any ? PercentText(f.chance) : dash,
                               any ? IntervalText(f.interval) : dash, f.decidable ? PValueText(f.pAdjusted) : dash,
                               std::move(seventh), MarginText(t), VerdictText(f.verdict)});
-    };
-    if (grouping == Grouping::ByCount) {
-        const std::vector<const CountRow*> counts = CountsInOrder(player);
-        for (const CountRow* c : counts) table.figures.push_back(FiguresOf(c->tally));
-        chance::JudgeTogether(table.figures);
-        for (std::size_t r = 0; r < counts.size(); ++r)
-            cells(std::to_string(counts[r]->count), counts[r]->tally, table.figures[r], Best20Text(*counts[r]));
-        return table;
-    }
-    table.figures = RowFigures(player.rows);
-    table.rows.reserve(player.rows.size());
-    for (std::size_t r = 0; r < player.rows.size(); ++r) {
-        const Row& row = player.rows[r];
-        cells(RowLabel(row, grouping), row.tally, table.figures[r], SpanText(row.tally.count));
     }
     return table;
 }
 
-std::vector<ProgressPoint> Progress(const Player& player) {
-    // The rows of known days, by day; of one day's rows the last read is
-    // the day's form, and their games make its chance.
-    std::vector<const Row*> rows;
-    for (const Row& row : player.rows)
-        if (row.lastDay != 0) rows.push_back(&row);
-    std::stable_sort(rows.begin(), rows.end(), [](const Row* a, const Row* b) { return a->lastDay < b->lastDay; });
-    std::vector<ProgressPoint> points;
-    double chanceSum = 0;
-    std::uint64_t games = 0;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        chanceSum += rows[i]->tally.chanceSum;
-        games += rows[i]->tally.games;
-        if (i + 1 < rows.size() && rows[i + 1]->lastDay == rows[i]->lastDay) continue;
-        const Form& form = rows[i]->form;
-        if (games > 0) {
-            ProgressPoint point;
-            point.dayNumber = DayNumber(rows[i]->lastDay);
-            if (form.games >= 20) point.last20 = form.WinsOfLast(20) / 20.0;
-            if (form.games >= 50) point.last50 = form.WinsOfLast(50) / 50.0;
-            point.chance = chanceSum / static_cast<double>(games);
-            points.push_back(point);
-        }
-        chanceSum = 0;
-        games = 0;
-    }
-    return points;
+Headings TextHeadings(Grouping grouping) {
+    Headings heads = {"",    "игр"_w,   "побед"_w,      "доля"_w, "случай"_w, "95 % интервал"_w,
+                      "p"_w, "Count"_w, "промах, мс"_w, "вывод"_w};
+    heads[0] = grouping == Grouping::ByDay ? "день"_w : grouping == Grouping::ByRun ? "запуск (день)"_w : "Count";
+    if (grouping == Grouping::ByCount) heads[7] = "лучшие 20"_w;
+    return heads;
 }
 
-Day Today() {
-    const LocalDateTime now = ProgramClock().LocalNow();
-    return now.year * 10000 + now.month * 100 + now.day;
+Headings WindowHeadings(Grouping grouping) {
+    Headings heads = {"",    "Игр"_w,   "Побед"_w,      "Доля побед"_w, "Случай"_w, "95 % интервал"_w,
+                      "p"_w, "Count"_w, "Промах, мс"_w, "Вывод"_w};
+    heads[0] = grouping == Grouping::ByDay ? "День"_w : grouping == Grouping::ByRun ? "Запуск (день)"_w : "Count";
+    if (grouping == Grouping::ByCount) heads[7] = "Лучшие 20 подряд"_w;
+    return heads;
 }
 
-std::vector<Text> FormLines(const Player& player, Day today) {
+std::vector<Text> FormLines(const FormFigures& form) {
     // Named first: a local made straight from such a literal crashes clang 14.
     constexpr std::string_view kPlayedSoFar = ": сыграно пока "_w, kColonWins = ": побед "_w,
                                kLast20 = "Последние 20 игр"_w, kLast50 = "последние 50"_w, kThisWeek = "Эта неделя"_w,
@@ -328,80 +276,42 @@ std::vector<Text> FormLines(const Player& player, Day today) {
                                kBest20 = "Лучшие 20 игр подряд: "_w, kAtCount = "при Count "_w,
                                kNo20 = "пока ни при одном Count не сыграно 20 игр"_w;
     std::vector<Text> lines;
-    const Form& form = player.form;
-    const auto lastGames = [&](std::uint32_t n, std::string_view lead) {
-        if (form.games < n) return Text(lead) + Text(kPlayedSoFar) + std::to_string(form.games);
-        const std::uint32_t wins = form.WinsOfLast(n);
-        return Text(lead) + Text(kColonWins) + std::to_string(wins) + " (" + PercentText(wins / double(n)) + ")";
+    const auto lastGames = [&](std::uint32_t n, const std::optional<std::uint32_t>& wins, std::string_view lead) {
+        if (!wins) return Text(lead) + Text(kPlayedSoFar) + std::to_string(form.games);
+        return Text(lead) + Text(kColonWins) + std::to_string(*wins) + " (" + PercentText(*wins / double(n)) + ")";
     };
-    lines.push_back(lastGames(20, kLast20) + "; " + lastGames(50, kLast50));
-    if (today != 0) {
-        // Weeks from Monday; 1 January 1970 was a Thursday.
-        const std::int32_t number = DayNumber(today);
-        const std::int32_t monday = number - ((number % 7 + 7 + 3) % 7);
-        struct Week {
-            std::string_view lead;
-            std::int32_t from, to;
-        };
-        for (const Week& w : {Week{kThisWeek, monday, number}, Week{kLastWeek, monday - 7, monday - 1}}) {
-            Tally t;
-            for (const Row& row : player.rows)
-                if (row.lastDay != 0 && DayNumber(row.lastDay) >= w.from && DayNumber(row.lastDay) <= w.to)
-                    t.Add(row.tally);
+    lines.push_back(lastGames(20, form.last20, kLast20) + "; " + lastGames(50, form.last50, kLast50));
+    if (form.weeks) {
+        for (const auto& [lead, w] : {std::pair{kThisWeek, (*form.weeks)[0]}, std::pair{kLastWeek, (*form.weeks)[1]}}) {
             Text line =
-                Text(w.lead) + " (" + DayText(DayOfNumber(w.from)) + Text(kRange) + DayText(DayOfNumber(w.to)) + "): ";
-            if (t.games == 0) {
+                Text(lead) + " (" + DayText(DayOfNumber(w.from)) + Text(kRange) + DayText(DayOfNumber(w.to)) + "): ";
+            if (w.tally.games == 0) {
                 line += Text(kNoGames);
             } else {
-                const chance::Figures f = FiguresOf(t);
-                line += Text(kGames) + std::to_string(t.games) + Text(kWins) + std::to_string(t.wins) + Text(kRate) +
-                        PercentText(f.rate) + " (" + IntervalText(f.interval) + ")" + Text(kChance) +
+                const chance::Figures& f = w.figures;
+                line += Text(kGames) + std::to_string(w.tally.games) + Text(kWins) + std::to_string(w.tally.wins) +
+                        Text(kRate) + PercentText(f.rate) + " (" + IntervalText(f.interval) + ")" + Text(kChance) +
                         PercentText(f.chance);
             }
             lines.push_back(line);
         }
     }
-    Text streak = Text(kStreak) + std::to_string(player.longestStreak);
-    if (player.longestStreak > 0 && player.longestStreakDay != 0)
-        streak += " (" + DayText(player.longestStreakDay) + ")";
+    Text streak = Text(kStreak) + std::to_string(form.longestStreak);
+    if (form.longestStreak > 0 && form.longestStreakDay != 0) streak += " (" + DayText(form.longestStreakDay) + ")";
     lines.push_back(streak);
-    // The best day: the highest rate among days of enough games, the more
-    // games first among equals. A row is a day when it spans one; a day's
-    // runs one after another are one day.
-    Day bestDay = 0;
-    std::uint64_t bestGames = 0, bestWins = 0;
-    for (std::size_t i = 0; i < player.rows.size();) {
-        const Day day = player.rows[i].firstDay;
-        std::uint64_t games = 0, wins = 0;
-        std::size_t j = i;
-        for (; j < player.rows.size() && player.rows[j].firstDay == day && player.rows[j].lastDay == day; ++j) {
-            games += player.rows[j].tally.games;
-            wins += player.rows[j].tally.wins;
-        }
-        if (j == i)
-            j = i + 1;  // a joined row is no one day
-        else if (day != 0 && games >= kBestDayGames &&
-                 (bestGames == 0 || wins * bestGames > bestWins * games ||
-                  (wins * bestGames == bestWins * games && games > bestGames))) {
-            bestDay = day;
-            bestGames = games;
-            bestWins = wins;
-        }
-        i = j;
-    }
     Text best = Text(kBestDay) + std::to_string(kBestDayGames) + Text(kBestDayEnd);
-    if (bestGames == 0)
+    if (!form.bestDay)
         best += Text(kNoSuchDay);
     else
-        best += DayText(bestDay) + Text(kWins) + std::to_string(bestWins) + Text(kOf) + std::to_string(bestGames) +
-                " (" + PercentText(static_cast<double>(bestWins) / static_cast<double>(bestGames)) + ")";
+        best += DayText(form.bestDay->day) + Text(kWins) + std::to_string(form.bestDay->wins) + Text(kOf) +
+                std::to_string(form.bestDay->games) + " (" +
+                PercentText(static_cast<double>(form.bestDay->wins) / static_cast<double>(form.bestDay->games)) + ")";
     lines.push_back(best);
     Text best20 = Text(kBest20);
     bool any = false;
-    for (const CountRow* c : CountsInOrder(player)) {
-        if (c->tally.games < 20) continue;
-        best20 += Text(any ? "; " : "") + Text(kAtCount) + std::to_string(c->count) + " " + Text(kDash) + " " +
-                  Best20Text(*c) + " (" + PercentText(c->best20 / 20.0) + ")";
+    for (const Best20& b : form.best20) {
+        best20 += Text(any ? "; " : "") + Text(kAtCount) + std::to_string(b.count) + " " + Text(kDash) + " " +
+                  Best20Text(b.wins) + " (" + PercentText(b.wins / 20.0) + ")";
         any = true;
     }
     if (!any) best20 += Text(kNo20);
@@ -432,19 +342,11 @@ Text PlainReport(const Record& record, Grouping grouping, const Text* player, Da
     for (const Text& note : RecordNotes(record)) out += note + "\n";
 
     constexpr std::string_view kByDay = ", по дням:"_w, kByRun = ", по запускам:"_w, kByCount = ", по Count:"_w;
-    constexpr std::string_view kDayHead = "день"_w, kRunHead = "запуск (день)"_w, kCountHead = "Count";
     constexpr std::string_view kForm = ", форма и рекорды:"_w;
-    constexpr std::array<std::string_view, 9> kColumns = {
-        "игр"_w, "побед"_w, "доля"_w, "случай"_w, "95 % интервал"_w, "p"_w, "Count"_w, "промах, мс"_w, "вывод"_w};
-    constexpr std::string_view kBest20Column = "лучшие 20"_w;
-    std::array<std::string_view, 9> columns = kColumns;
-    if (grouping == Grouping::ByCount) columns[6] = kBest20Column;
+    const Headings heads = TextHeadings(grouping);
     const std::string_view title = grouping == Grouping::ByDay   ? kByDay
                                    : grouping == Grouping::ByRun ? kByRun
                                                                  : kByCount;
-    const std::string_view firstHead = grouping == Grouping::ByDay   ? kDayHead
-                                       : grouping == Grouping::ByRun ? kRunHead
-                                                                     : kCountHead;
     // The label's column is left-aligned, the verdict's last; the widths the
     // others have at the least, which a wider cell widens, every column
     // keeping a space before it.
@@ -453,8 +355,8 @@ Text PlainReport(const Record& record, Grouping grouping, const Text* player, Da
     for (const Player* p : players) {
         const Table table = PlayerTable(*p, grouping);
         std::size_t width[kLast];
-        width[0] = std::max(grouping == Grouping::ByDay ? std::size_t{12} : std::size_t{8}, firstHead.size());
-        for (std::size_t i = 1; i < kLast; ++i) width[i] = std::max(widths[i], columns[i - 1].size() + 1);
+        width[0] = std::max(grouping == Grouping::ByDay ? std::size_t{12} : std::size_t{8}, heads[0].size());
+        for (std::size_t i = 1; i < kLast; ++i) width[i] = std::max(widths[i], heads[i].size() + 1);
         for (const auto& cells : table.rows) {
             width[0] = std::max(width[0], cells[0].size());
             for (std::size_t i = 1; i < kLast; ++i) width[i] = std::max(width[i], cells[i].size() + 1);
@@ -462,9 +364,9 @@ Text PlainReport(const Record& record, Grouping grouping, const Text* player, Da
         out += "\n" + ShownName(p->name) + Text(kForm) + "\n";
         for (const Text& line : FormLines(*p, today)) out += "  " + line + "\n";
         out += "\n" + ShownName(p->name) + Text(title) + "\n";
-        out += "  " + Padded(firstHead, width[0], false);
-        for (std::size_t i = 1; i < kLast; ++i) out += Padded(columns[i - 1], width[i], true);
-        out += "  " + Text(columns[kLast - 1]) + "\n";
+        out += "  " + Padded(heads[0], width[0], false);
+        for (std::size_t i = 1; i < kLast; ++i) out += Padded(heads[i], width[i], true);
+        out += "  " + Text(heads[kLast]) + "\n";
         for (const auto& cells : table.rows) {
             out += "  " + Padded(cells[0], width[0], false);
             for (std::size_t i = 1; i < kLast; ++i) out += Padded(cells[i], width[i], true);
@@ -527,19 +429,16 @@ Text CsvReport(const Record& record, Grouping grouping, const Text* player, cons
         total.tally = p->total;
         total.form = p->form;
         out += CsvLine(dialect, p->name, "total", total, FiguresOf(p->total));
-        const Table table = PlayerTable(*p, grouping);
-        if (grouping == Grouping::ByCount) {
-            const std::vector<const CountRow*> counts = CountsInOrder(*p);
-            for (std::size_t r = 0; r < counts.size(); ++r) {
-                Row row;
-                row.firstDay = counts[r]->firstDay;
-                row.lastDay = counts[r]->lastDay;
-                row.tally = counts[r]->tally;
-                out += CsvLine(dialect, p->name, kind, row, table.figures[r], counts[r]);
+        for (const TableRow& r : TableRows(*p, grouping)) {
+            if (!r.count) {
+                out += CsvLine(dialect, p->name, kind, *r.row, r.figures);
+                continue;
             }
-        } else {
-            for (std::size_t r = 0; r < p->rows.size(); ++r)
-                out += CsvLine(dialect, p->name, kind, p->rows[r], table.figures[r]);
+            Row row;
+            row.firstDay = r.count->firstDay;
+            row.lastDay = r.count->lastDay;
+            row.tally = r.count->tally;
+            out += CsvLine(dialect, p->name, kind, row, r.figures, r.count);
         }
     }
     return out;

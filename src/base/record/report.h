@@ -1,15 +1,13 @@
-// The record as text: the figures of a row as the table and the terminal
-// show them (Windows-1251, decimal comma), the whole record as plain text,
-// and as CSV for a spreadsheet (decimal point).
+// The record as text: the figures (record/figures.h) as the table and the
+// terminal show them (Windows-1251, decimal comma), the whole record as
+// plain text, and as CSV for a spreadsheet (decimal point).
 #pragma once
 
 #include <array>
-#include <optional>
 #include <string_view>
 #include <vector>
 
-#include "record/chance.h"
-#include "record/historyrecord.h"
+#include "record/figures.h"
 
 namespace record {
 
@@ -26,47 +24,27 @@ Text PText(double p);                              // "p = 0,031", "p < 0,0001"
 Text IntervalText(const chance::Interval& i);      // "18,1–56,7 %"
 Text SpanText(const Span& span);                   // "6", "5–9", "—"
 Text MarginText(const Tally& tally);               // the mean margin in whole ms, "—" with none
-// The figures of a row's games judged alone, exact at several Counts while
-// the row keeps its games at each (CountMix).
-chance::Figures FiguresOf(const Tally& tally);
-// The figures of a player's rows, judged together as the one table they
-// make (chance::JudgeTogether): the table, the window and the CSV show these.
-std::vector<chance::Figures> RowFigures(const std::vector<Row>& rows);
 
 // A player's table as the text and the window show it, cell for cell: for
 // each row its label, games, wins, rate, chance, interval, p, Count,
-// margin and verdict, with the figures they were spelled from.
+// margin and verdict. By Count the Count column gives way to the best 20
+// games in a row at it ("12 из 20").
 inline constexpr std::size_t kTableColumns = 10;
 struct Table {
     std::vector<std::array<Text, kTableColumns>> rows;
-    std::vector<chance::Figures> figures;
-    std::vector<const Tally*> tallies;  // the player's own, for each row
 };
-// By Count, a row for each Count played, smallest first, the Count column
-// giving way to the best 20 games in a row at it ("12 из 20").
-Table PlayerTable(const Player& player, Grouping grouping);
+Table PlayerTable(const std::vector<TableRow>& rows, Grouping grouping);
+inline Table PlayerTable(const Player& player, Grouping grouping) {
+    return PlayerTable(TableRows(player, grouping), grouping);
+}
+// The table's headings, a column each, in the text and in the window.
+using Headings = std::array<std::string_view, kTableColumns>;
+Headings TextHeadings(Grouping grouping);    // "день", "игр", … "вывод"
+Headings WindowHeadings(Grouping grouping);  // "День", "Игр", … "Вывод"
 
-// The sorted order of the player's Counts, as the by-Count table has them.
-std::vector<const CountRow*> CountsInOrder(const Player& player);
-
-// A player's progress in calendar time: for each day played (the last row
-// of it), the share of wins among the last 20 and the last 50 games then
-// (none before so many were played), and that day's chance.
-struct ProgressPoint {
-    std::int32_t dayNumber = 0;  // DayNumber
-    std::optional<double> last20, last50;
-    double chance = 0;
-};
-std::vector<ProgressPoint> Progress(const Player& player);
-
-// The player's form and bests, a line each: the last 20 and 50 games, this
-// week (from Monday to today) against the last, the longest winning
-// streak, the best day of at least kBestDayGames games, and the best 20 in
-// a row at each Count. today 0 leaves the weeks out.
-inline constexpr std::uint64_t kBestDayGames = 10;
-std::vector<Text> FormLines(const Player& player, Day today);
-// Today, as the system's clock has it.
-Day Today();
+// The player's form and bests (FormFigures), a line each.
+std::vector<Text> FormLines(const FormFigures& form);
+inline std::vector<Text> FormLines(const Player& player, Day today) { return FormLines(FormOf(player, today)); }
 
 // What the record says beside the players: lines that could not be read,
 // results before any name or after an overlong line, players past the

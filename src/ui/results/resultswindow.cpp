@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "qt/cp1251qt.h"
+#include "record/figures.h"
 #include "record/report.h"
 #include "results/recordplot.h"
 #include "text/shown.h"
@@ -45,12 +46,6 @@ constexpr std::string_view kWhy =
     "итог наверху — одна проверка всех игр вместе. «Мало игр» — одна или две игры или столько, что "
     "даже все победы или все поражения не отличить от случая."_w;
 constexpr std::string_view kClose = "Закрыть"_w;
-constexpr std::string_view kDayHead = "День"_w;
-constexpr std::string_view kRunHead = "Запуск (день)"_w;
-constexpr std::string_view kCountHead = "Count";
-constexpr std::string_view kBest20Head = "Лучшие 20 подряд"_w;
-constexpr std::string_view kHeads[] = {"Игр"_w, "Побед"_w, "Доля побед"_w, "Случай"_w, "95 % интервал"_w,
-                                       "p"_w,   "Count"_w, "Промах, мс"_w, "Вывод"_w};
 
 }  // namespace
 
@@ -178,12 +173,11 @@ void ResultsWindow::ShowPlayer() {
     for (const Text& line : record::FormLines(*player, record::Today())) formLines << Q(line);
     Form->setText(formLines.join(u'\n'));
 
-    const bool byCount = grouping_ == record::Grouping::ByCount;
-    QStringList heads = {Q(byCount ? kCountHead : grouping_ == record::Grouping::ByDay ? kDayHead : kRunHead)};
-    for (std::string_view head : kHeads) heads << Q(head);
-    if (byCount) heads[7] = Q(kBest20Head);
+    QStringList heads;
+    for (std::string_view head : record::WindowHeadings(grouping_)) heads << Q(head);
     Table->setHorizontalHeaderLabels(heads);
-    const record::Table table = record::PlayerTable(*player, grouping_);
+    const std::vector<record::TableRow> rows = record::TableRows(*player, grouping_);
+    const record::Table table = record::PlayerTable(rows, grouping_);
     Table->setRowCount(static_cast<int>(table.rows.size()));
     std::vector<PlotPoint> rates, margins;
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
@@ -192,8 +186,8 @@ void ResultsWindow::ShowPlayer() {
             if (c > 0 && c + 1 < record::kTableColumns) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             Table->setItem(static_cast<int>(r), static_cast<int>(c), item);
         }
-        const record::Tally& t = *table.tallies[r];
-        const chance::Figures& f = table.figures[r];
+        const record::Tally& t = *rows[r].tally;
+        const chance::Figures& f = rows[r].figures;
         PlotPoint rate;
         if (t.games > 0) {
             rate.value = f.rate;
