@@ -69,12 +69,12 @@ private:
 
 class FieldTexts : public GameFixture<RecordingCanvas> {
 protected:
-    // A game of 6 squares with three flashes: 2 for 320 ms, 4 for 310 ms,
-    // 5 for 305 ms, up to the answer.
-    void Play() {
+    // A game of 6 squares with three flashes, up to the answer: unless told,
+    // 2 for 320 ms, 4 for 310 ms, 5 for 305 ms.
+    void Play(std::initializer_list<std::pair<int, double>> flashes = {{2, 320.0}, {4, 310.0}, {5, 305.0}}) {
         random.Add({0});  // 3 flashes
         game.N2Click();
-        for (auto [square, ms] : {std::pair{2, 320.0}, {4, 310.0}, {5, 305.0}}) {
+        for (auto [square, ms] : flashes) {
             random.Add({square, 50});
             game.Timer1Timer();
             clock.Advance(ms);
@@ -158,6 +158,36 @@ TEST_F(FieldTexts, ATimeOnlySentIsMarked) {
                                 Caption(2, "320", clLime),
                             }));
     EXPECT_EQ(host.history.back(), Text("   Поражение! Правильный ответ 2 (320 мс), а не 4 (310 мс)!"_w));
+}
+
+// A square lit as long as the right one says so by a sign before its time,
+// whatever colour its verdict gives it; the right one carries no sign.
+TEST_F(FieldTexts, AnEqualTimeCarriesTheSign) {
+    game.Timer1Timer();
+    Play({{2, 320.0}, {4, 320.0}, {5, 305.0}});
+    Press(4);
+    EXPECT_EQ(canvas.texts, (std::vector<DrawnText>{
+                                Caption(0, "0", clBlue),
+                                Caption(1, "0", clBlue),
+                                Caption(2, "320", clBlue),
+                                Caption(3, "0", clBlue),
+                                Caption(4, "=320", clBlue),
+                                Caption(5, "305", clBlue),
+                                Caption(4, "=320", clRed),
+                                Caption(2, "320", clLime),
+                            }));
+    EXPECT_EQ(host.history.back(), Text("   Поражение! Правильный ответ 2 (320 мс), а не 4 (320 мс)!"_w));
+}
+
+// Both marks: equal, and only sent.
+TEST_F(FieldTexts, AnEqualTimeOnlySentCarriesBothMarks) {
+    game.Timer1Timer();
+    Play({{2, 320.0}, {4, 320.0}, {5, 305.0}});
+    const ::Flash& four = game.Flashes()[1];
+    screen.Shown(four.shownFrame, four.shownAt, TimeSource::Sent);
+    Press(2);
+    ASSERT_GE(canvas.texts.size(), 5u);
+    EXPECT_EQ(canvas.texts[4], Caption(4, "=~320", clBlue));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 
 #include "qt/imagecanvas.h"
@@ -149,6 +150,103 @@ TEST_F(Game, TieGoesToTheLowerIndexAndTheOtherIsADefeat) {
     EXPECT_EQ(host.label2, Text("Вася!"_w) + kCr + Text("Вы проиграли!"_w));
     EXPECT_EQ(canvas.Image().pixel(6, 1) & 0xFFFFFF, clRed);
 }
+
+// Squares lit exactly as long as the right one: the verdict and the history
+// stay as the rule has them (the lowest number is right), and the answer
+// shows why. The right square is lime; every other equal one keeps the
+// colour its verdict gives it inside a lime frame (and "=" before its time,
+// FieldTexts); the key hints say the rule in one more line. Times below the
+// longest may be equal without anything shown.
+struct EqualTimes {
+    const char* name;
+    std::vector<std::pair<int, double>> flashes;  // square, lit ms
+    int pressed;                                  // -1: between the squares
+    int right;
+    std::vector<int> framed;
+    const char* line;  // the history's, UTF-8
+};
+
+void PrintTo(const EqualTimes& c, std::ostream* os) { *os << c.name; }
+
+class EqualLongest : public Game, public testing::WithParamInterface<EqualTimes> {
+protected:
+    Color FrameOf(int i) const {
+        const TSquare& s = game.Squares()[static_cast<std::size_t>(i)];
+        return canvas.Image().pixel(s.Left + 1, s.Top + s.Size / 2) & 0xFFFFFF;
+    }
+    static Text Hints() { return Text("F2 - новая игра"_w) + kCr + Text("F5 - параметры игры"_w); }
+};
+
+TEST_P(EqualLongest, MarksEveryEqualSquareAndSaysTheRule) {
+    const EqualTimes c = GetParam();
+    StartGame(static_cast<int>(c.flashes.size()) - 3);
+    for (const auto& [square, ms] : c.flashes) Flash({square}, ms);
+    ASSERT_EQ(game.State(), GameState::Answer);
+    game.Timer1Timer();
+    ASSERT_EQ(host.label3, Hints());
+
+    int x = 0, y = 0;  // (0, 0) lies between the squares of 6
+    if (c.pressed >= 0) {
+        const TSquare& s = game.Squares()[static_cast<std::size_t>(c.pressed)];
+        x = s.Left + s.Size / 2, y = s.Top + s.Size / 2;
+    }
+    const std::optional<Judgement> judged = game.Label1MouseDown(x, y);
+    ASSERT_TRUE(judged);
+    const bool won = c.pressed == c.right;
+    EXPECT_EQ(judged->right, static_cast<std::size_t>(c.right));
+    EXPECT_EQ(judged->Won(), won);
+    EXPECT_EQ(game.State(), won ? GameState::Victory : GameState::Defeat);
+    EXPECT_EQ(host.history.back(), cp1251::FromUtf8Exact(c.line).value());
+    for (int i = 0; i < 6; ++i) {
+        const Color verdict = i == c.right ? clLime : i == c.pressed ? clRed : clBlue;
+        const bool framed = std::find(c.framed.begin(), c.framed.end(), i) != c.framed.end();
+        EXPECT_EQ(CentreOf(i), verdict) << "square " << i;
+        EXPECT_EQ(FrameOf(i), framed ? clLime : verdict) << "square " << i;
+    }
+    constexpr std::string_view kRule = "Равны! Верен меньший номер"_w;
+    const Text rule = Hints() + kCr + kCr + Text(kRule);
+    EXPECT_EQ(host.label3, c.framed.empty() ? Hints() : rule);
+
+    // The result's own texts are the classic ones, and the rule stays with
+    // them until the next game.
+    game.Timer1Timer();
+    EXPECT_EQ(host.label2, Text("Вася!"_w) + kCr + (won ? Text("Выбрали верно! УРА!"_w) : Text("Вы проиграли!"_w)));
+    EXPECT_EQ(canvas.Image().pixel(6, 1) & 0xFFFFFF, won ? clLime : clRed);
+    EXPECT_EQ(host.label3, c.framed.empty() ? Hints() : rule);
+    random.Add({0});
+    game.N2Click();
+    EXPECT_EQ(host.label3, Hints());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EqualLongest,
+    testing::Values(EqualTimes{"TwoTheLowerPicked", {{3, 320}, {1, 320}, {5, 310}}, 1, 1, {3}, "   Победа!"},
+                    EqualTimes{"TwoTheHigherPicked",
+                               {{3, 320}, {1, 320}, {5, 310}},
+                               3,
+                               1,
+                               {3},
+                               "   Поражение! Правильный ответ 1 (320 мс), а не 3 (320 мс)!"},
+                    EqualTimes{"ThreeTheMiddlePicked",
+                               {{4, 330}, {0, 330}, {2, 330}, {5, 301}},
+                               2,
+                               0,
+                               {2, 4},
+                               "   Поражение! Правильный ответ 0 (330 мс), а не 2 (330 мс)!"},
+                    EqualTimes{"TwoAndAPressBetween",
+                               {{5, 320}, {2, 320}, {0, 301}},
+                               -1,
+                               2,
+                               {5},
+                               "   Поражение! Правильный ответ 2 (320 мс), а не -1 (0 мс)!"},
+                    EqualTimes{"EqualBelowTheLongest", {{1, 310}, {2, 310}, {4, 320}}, 4, 4, {}, "   Победа!"},
+                    EqualTimes{"NoneEqual",
+                               {{0, 305}, {2, 303}, {4, 301}},
+                               2,
+                               0,
+                               {},
+                               "   Поражение! Правильный ответ 0 (305 мс), а не 2 (303 мс)!"}),
+    [](const testing::TestParamInfo<EqualTimes>& info) { return std::string(info.param.name); });
 
 TEST_F(Game, APressBetweenTheSquaresIsADefeatWithNoSquareNamed) {
     StartGame(0);

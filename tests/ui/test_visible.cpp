@@ -87,6 +87,10 @@ private slots:
             "Примечание: значение времени даны в миллисекундах."_w,
             "Знак ~ перед временем: экран не сообщил, когда показал квадрат, и время может отличаться от "
             "увиденного на кадр экрана."_w,
+            "Если дольше всех горели несколько квадратов одинаково долго, верным считается тот из них, чей "
+            "номер меньше; квадраты нумеруются с 0 по столбцам слева направо, в столбце сверху вниз, как в "
+            "истории игр. Остальные квадраты с тем же временем обведены рамкой, и перед их временем стоит "
+            "знак =."_w,
             "",
             "Об авторах:"_w,
             "Команда Квадрикс"_w,
@@ -98,8 +102,8 @@ private slots:
             "Дата изменения: 29.09.2013"_w,
         };
         const QStringList shownLines = help.Memo1->toPlainText().split(u'\n');
-        QCOMPARE(shownLines.size(), 18);
-        for (int i = 0; i < 18; ++i) rows.push_back({"help line", shownLines[i], helpLines[i]});
+        QCOMPARE(shownLines.size(), 19);
+        for (int i = 0; i < 19; ++i) rows.push_back({"help line", shownLines[i], helpLines[i]});
         for (const Row& row : rows)
             QVERIFY2(row.shown == Q(row.expected), qPrintable(QString::fromUtf8(row.what) + ": " + row.shown));
 

@@ -31,6 +31,7 @@
 #include "uitest.h"
 #include "widgets/application.h"
 #include "widgets/inputdialog.h"
+#include "widgets/labels.h"
 #include "widgets/maskedit.h"
 #include "widgets/vcltimer.h"
 
@@ -80,6 +81,19 @@ private slots:
         QCOMPARE(ReadFile("Программа.ini"_w),
                  std::string("[Настройки пользователя программы]\r\nCount=6\r\nminSek=300\r\ninterv=300\r\n"_w));
         QCOMPARE(ReadFile("История.txt"_w), std::string());
+    }
+
+    // The line that explains equal times stands beside the field, under
+    // the key hints, within the window.
+    void equalTimesRuleFitsBesideTheField() {
+        Keeping keeping(Folder());
+        TForm2 form(nullptr, keeping);
+        constexpr std::string_view kHints = "F2 - новая игра\rF5 - параметры игры\r\r"_w;
+        SetCaption(form.Label3, Text(kHints) + Text(kEqualTimesRule));
+        const QRect label = form.Label3->geometry();
+        QCOMPARE(label.topLeft(), QPoint(504, 64));
+        QVERIFY2(label.right() < form.centralWidget()->width(), qPrintable(QString::number(label.right())));
+        QVERIFY(label.bottom() < form.centralWidget()->height());
     }
 
     void gameWindowMenu() {
@@ -463,11 +477,11 @@ private slots:
         QCOMPARE(help.Button1->toolTip(), Q("То же самое, что и кнопка \"OK\""_w));
         QVERIFY(help.Memo1->isReadOnly());
         const QStringList lines = help.Memo1->toPlainText().split(u'\n');
-        QCOMPARE(lines.size(), 18);
+        QCOMPARE(lines.size(), 19);
         QCOMPARE(lines[0], Q("Игра \"Квадрикс\""_w));
-        for (int empty : {1, 4, 9, 14}) QVERIFY(lines[empty].isEmpty());
-        QCOMPARE(lines[17], Q("Дата изменения: 29.09.2013"_w));
-        QVERIFY(lines[12].contains(QStringLiteral("example.org")));
+        for (int empty : {1, 4, 10, 15}) QVERIFY(lines[empty].isEmpty());
+        QCOMPARE(lines[18], Q("Дата изменения: 29.09.2013"_w));
+        QVERIFY(lines[13].contains(QStringLiteral("example.org")));
         QVERIFY(!help.Memo1->toPlainText().contains(QChar(u'\r')));
         help.show();
         QTest::mouseClick(help.Button1, Qt::LeftButton);

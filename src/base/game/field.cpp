@@ -23,15 +23,29 @@ SquareList BuildSquares(std::int32_t count, std::int32_t fieldWidth, std::int32_
     return squares;
 }
 
-void PaintSquare(FieldCanvas& canvas, const TSquare& square, Color color, std::string_view caption) {
-    canvas.SetPenColor(color);
-    canvas.SetPenWidth(1);
+namespace {
+// The caption stands 3 pixels in from the left edge: a frame this wide
+// meets its box and is not cut by it.
+constexpr int kFrameWidth = 3;
+
+void Paint(FieldCanvas& canvas, const TSquare& square, Color color, Color pen, int penWidth, std::string_view caption) {
+    canvas.SetPenColor(pen);
+    canvas.SetPenWidth(penWidth);
     canvas.SetBrushColor(color);
     canvas.Rectangle(square.Left, square.Top, square.Left + square.Size - 1, square.Top + square.Size - 1);
     canvas.SetFontColor(clYellow);
     canvas.SetFontSize(14);
     canvas.SetFontBold(true);
     if (!caption.empty()) canvas.TextOut(square.Left + 3, square.Top + 5, caption);
+}
+}  // namespace
+
+void PaintSquare(FieldCanvas& canvas, const TSquare& square, Color color, std::string_view caption) {
+    Paint(canvas, square, color, color, 1, caption);
+}
+
+void PaintFramedSquare(FieldCanvas& canvas, const TSquare& square, Color color, Color frame, std::string_view caption) {
+    Paint(canvas, square, color, frame, kFrameWidth, caption);
 }
 
 std::int32_t SquareAt(const SquareList& squares, std::int32_t x, std::int32_t y) {

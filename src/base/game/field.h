@@ -27,6 +27,9 @@ FieldLayout LayoutField(std::int32_t width, std::int32_t height);
 SquareList BuildSquares(std::int32_t count, std::int32_t fieldWidth, std::int32_t fieldHeight);
 
 void PaintSquare(FieldCanvas& canvas, const TSquare& square, Color color, std::string_view caption);
+// The same with a frame of another colour along the inside of its edge,
+// narrow enough to leave the caption's place free.
+void PaintFramedSquare(FieldCanvas& canvas, const TSquare& square, Color color, Color frame, std::string_view caption);
 
 // Index of the first square whose cell holds the point, or -1.
 std::int32_t SquareAt(const SquareList& squares, std::int32_t x, std::int32_t y);

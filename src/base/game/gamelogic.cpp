@@ -13,6 +13,7 @@ constexpr int kLitCheckMs = 10;
 // refreshes even at 30 Hz. By the answer it has nearly always come.
 constexpr int kSettleWaitMs = 100;
 constexpr std::string_view kCr = "\r";
+constexpr std::string_view kEqualMark = "=";
 }  // namespace
 
 GameLogic::GameLogic(FieldCanvas& canvas, Screen& screen, GameTimer& timer, const Clock& clock, Random& random,
@@ -67,7 +68,9 @@ void GameLogic::WelcomeStep() {
     canvas_.TextOut(std::max(0, canvas_.Width() / 2 - 185), std::max(40, canvas_.Height() / 2 - 30), title_);
 
     host_.SetLabel2(Format("%s!%sВыберите действие!"_w, {Arg(playerName_), Arg(kCr)}));
-    host_.SetLabel3(Text("F2 - новая игра"_w) + Text(kCr) + Text("F5 - параметры игры"_w));
+    hints_ = Text("F2 - новая игра"_w) + Text(kCr) + Text("F5 - параметры игры"_w);
+    host_.SetLabel3(hints_);
+    ruleShown_ = false;
 }
 
 void GameLogic::N2Click() {
@@ -83,6 +86,11 @@ void GameLogic::N2Click() {
     timer_.SetInterval(settings_.GapMs);
     PaintAll(clBlue);
     screen_.Present();
+    // The rule belongs to the result it explained.
+    if (ruleShown_) {
+        host_.SetLabel3(hints_);
+        ruleShown_ = false;
+    }
 }
 
 void GameLogic::FieldHidden() {
@@ -185,7 +193,11 @@ std::optional<Judgement> GameLogic::Label1MouseDown(std::int32_t x, std::int32_t
     }
     activeIndex_ = SquareAt(squares_, x, y);
     const std::size_t best = RightSquare(squares_);
-    for (std::size_t i = 0; i < squares_.size(); ++i) PaintSquare(canvas_, squares_[i], clBlue, TimeCaption(i));
+    bool equalTimes = false;
+    for (std::size_t i = 0; i < squares_.size(); ++i) {
+        PaintJudged(i, clBlue, best);
+        equalTimes = equalTimes || EqualToRight(i, best);
+    }
     const TSquare& right = squares_[best];
     if (static_cast<std::int32_t>(best) == activeIndex_) {
         state_ = GameState::Victory;
@@ -196,12 +208,14 @@ std::optional<Judgement> GameLogic::Label1MouseDown(std::int32_t x, std::int32_t
         const bool onSquare = activeIndex_ >= 0;
         const std::int32_t pressedMs = onSquare ? squares_[static_cast<std::size_t>(activeIndex_)].DurationMs : 0;
         host_.AppendHistory(history::DefeatLine(static_cast<int>(best), right.DurationMs, activeIndex_, pressedMs));
-        if (onSquare)
-            PaintSquare(canvas_, squares_[static_cast<std::size_t>(activeIndex_)], clRed,
-                        TimeCaption(static_cast<std::size_t>(activeIndex_)));
+        if (onSquare) PaintJudged(static_cast<std::size_t>(activeIndex_), clRed, best);
     }
     PaintSquare(canvas_, right, clLime, TimeCaption(best));
     screen_.Present();
+    if (equalTimes) {
+        host_.SetLabel3(hints_ + Text(kCr) + Text(kCr) + Text(kEqualTimesRule));
+        ruleShown_ = true;
+    }
     return Judgement{squares_, flashes_, best, activeIndex_};
 }
 
@@ -213,6 +227,21 @@ Text GameLogic::TimeCaption(std::size_t square) const {
     for (const Flash& f : flashes_)
         if (static_cast<std::size_t>(f.index) == square && f.source == TimeSource::Sent) return "~" + caption;
     return caption;
+}
+
+bool GameLogic::EqualToRight(std::size_t square, std::size_t right) const {
+    const std::int32_t longest = squares_[right].DurationMs;
+    return square != right && longest > 0 && squares_[square].DurationMs == longest;
+}
+
+// An equal square keeps the colour the verdict gives it and is framed in the
+// right square's lime, with "=" before its time: the sign tells it without
+// colours.
+void GameLogic::PaintJudged(std::size_t square, Color color, std::size_t right) {
+    if (EqualToRight(square, right))
+        PaintFramedSquare(canvas_, squares_[square], color, clLime, Text(kEqualMark) + TimeCaption(square));
+    else
+        PaintSquare(canvas_, squares_[square], color, TimeCaption(square));
 }
 
 void GameLogic::VictoryStep() {

@@ -15,6 +15,11 @@
 
 enum class GameState { Welcome, Show, Answer, Victory, Defeat };
 
+// Lit times often come in whole refreshes of the screen, so several squares
+// share the longest; the lowest number is right, and the key hints say so in
+// a line of their own after the answer.
+inline constexpr std::string_view kEqualTimesRule = "Равны! Верен меньший номер"_w;
+
 // One flash of the current game as the screen showed it, in monotonic ms.
 struct Flash {
     std::int32_t index = -1;
@@ -94,6 +99,11 @@ private:
     bool TakePresentedTimes();
     // The time shown on a square after the answer.
     Text TimeCaption(std::size_t square) const;
+    // Another square lit exactly as long as the right one.
+    bool EqualToRight(std::size_t square, std::size_t right) const;
+    // A judged square in its colour with its time, marked when it equals
+    // the right one.
+    void PaintJudged(std::size_t square, Color color, std::size_t right);
     // Puts the field's changes on the screen; answers the picture and the
     // best time known for it at once (the screen's, else its sending).
     std::pair<std::uint64_t, double> PresentEdge();
@@ -118,4 +128,6 @@ private:
     SquareList squares_;
     std::vector<Flash> flashes_;
     bool restartWhenSeen_ = false;
+    Text hints_;              // Label3 as the welcome left it
+    bool ruleShown_ = false;  // Label3 tells the rule of equal times
 };
