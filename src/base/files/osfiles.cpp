@@ -1,7 +1,7 @@
 // The file layer's portable part: folder listing, the questions the
 // standard library answers alike everywhere, the retry loop, and reading,
 // appending, replacing and copying, over the building blocks each system
-// gives in osfiles_posix.cpp and osfiles_win.cpp (see osfiles_p.h).
+// gives in osfiles_linux.cpp and osfiles_win.cpp (see osfiles_p.h).
 #include "files/osfiles.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // What the file layer's portable part and each system's part share. The
 // reading, appending, replacing and copying are written once, in
 // osfiles.cpp, over the building blocks declared here; each system defines
-// them in its own file (osfiles_posix.cpp, osfiles_win.cpp): opening a file,
+// them in its own file (osfiles_linux.cpp, osfiles_win.cpp): opening a file,
 // one read or write, a size, a sync, and the work file that is written
 // beside a target and takes its name only when it is whole.
 #pragma once
