@@ -1,4 +1,5 @@
 // The file layer's own calls, on whatever system the tests run.
+#include <algorithm>
 #include <thread>
 
 #include "history/append.h"
