@@ -20,7 +20,9 @@ esac
 packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-randr0-dev libxcb-sync-dev
   fonts-liberation qt6-translations-l10n qt6-wayland)
 # The keymap in force, from the X server or the Wayland compositor (XKB), and
-# Qt's Wayland display, which Qt 6.4 hands out only through its private API.
+# Qt's private headers: what no Qt hands out publicly (a window's Wayland
+# surface, the events Qt has queued on its X connection), and Qt 6.4 its
+# Wayland display.
 packages+=(libxkbcommon-dev libxkbcommon-x11-dev libwayland-dev qt6-base-private-dev)
 # When the compositor showed each flash: the presentation-time protocol.
 packages+=(wayland-protocols libwayland-bin)

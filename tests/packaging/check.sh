@@ -171,9 +171,18 @@ sorted=$(cd "$work/tgz" && tar -c --sort=name ./* | tar -t | sed 's|^\./||')
 
 step "the Debian package"
 depends=$(dpkg-deb -f "$deb" Depends)
-for d in fonts-liberation libqt6widgets6 libqt6gui6 libqt6core6 'qt6-base-abi (= ' libxkbcommon0 libxkbcommon-x11-0 libwayland-client0 qt6-wayland; do
+for d in fonts-liberation libqt6widgets6 libqt6gui6 libqt6core6 libxkbcommon0 libxkbcommon-x11-0 libwayland-client0 qt6-wayland; do
   grep -q "$d" <<<"$depends" || fail "the package does not depend on $d: $depends"
 done
+# The program uses Qt's private API: it is held to the build of Qt it links,
+# by the name and version that Qt's Core package gives its private ABI here
+# (qt6-base-abi in Debian 12, qt6-base-private-abi from 13 on).
+qt_core=$(ldd "$build/src/app/kvadriks" | sed -n 's/^\s*libQt6Core\.so\.6 => \(\S*\) .*/\1/p')
+qt_package=$(dpkg-query -S "$(realpath "$qt_core")" | sed -n '1s/: .*//p')
+abi=$(dpkg-query -W -f='${Provides}' "$qt_package" | grep -oE 'qt6-base(-private)?-abi \(= [^)]+\)') ||
+  fail "$qt_package ($qt_core) provides no private ABI of Qt's"
+held=$(grep -oE 'qt6-base[a-z-]*-abi( \([^)]*\))?' <<<"$depends" | sort -u)
+[ "$held" = "$abi" ] || fail "the package should be held to $abi, its Depends: $depends"
 root=$work/deb-root
 mkdir "$root"
 dpkg-deb -x "$deb" "$root"

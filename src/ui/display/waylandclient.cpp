@@ -1,16 +1,31 @@
 #include "display/waylandclient.h"
 
-#include <qpa/qplatformnativeinterface.h>
 #include <wayland-client.h>
 #include <QGuiApplication>
 #include <algorithm>
 
+// Qt hands its Wayland display out publicly from 6.5 on (where its GUI
+// library has Wayland's interface, a feature Qt 6.4 has no name for);
+// before, only through its private platform interface. Only then does this
+// file see Qt's private headers (src/ui/CMakeLists.txt).
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+#define KVADRIKS_QT_WAYLAND_PUBLIC QT_CONFIG(wayland)
+#else
+#define KVADRIKS_QT_WAYLAND_PUBLIC 0
+#endif
+#if !KVADRIKS_QT_WAYLAND_PUBLIC
+#include <qpa/qplatformnativeinterface.h>
+#endif
+
 wl_display* WaylandClient::QtDisplay() {
     if (!qGuiApp || !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return nullptr;
-    // Qt 6.4 hands its display out only through the platform's private
-    // interface (CMake holds the build to the Qt it was checked with).
+#if KVADRIKS_QT_WAYLAND_PUBLIC
+    auto* wayland = qGuiApp->nativeInterface<QNativeInterface::QWaylandApplication>();
+    return wayland ? wayland->display() : nullptr;
+#else
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
     return native ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")) : nullptr;
+#endif
 }
 
 std::shared_ptr<WaylandClient> WaylandClient::Shared() {
