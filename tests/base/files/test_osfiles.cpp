@@ -117,6 +117,24 @@ TEST_F(TextFiles, AHugeSettingsFileIsNotReadAndNotLost) {
     EXPECT_EQ(fs::file_size(Os("huge.ini")), kHuge);
 }
 
+TEST(RetryFileCall, TriesAgainOnlyWhatMayClear) {
+    const struct {
+        platform::FileStatus answer;
+        int calls;
+    } table[] = {{platform::FileStatus::Done, 1},
+                 {platform::FileStatus::Failed, 1},
+                 {platform::FileStatus::Busy, platform::kFileAttempts}};
+    for (const auto& row : table) {
+        int calls = 0;
+        EXPECT_EQ(platform::RetryFileCall([&] {
+                      ++calls;
+                      return row.answer;
+                  }),
+                  row.answer);
+        EXPECT_EQ(calls, row.calls);
+    }
+}
+
 TEST(ProgramFile, IsTheRunningTestProgram) {
     EXPECT_EQ(platform::ProgramFile().stem(), fs::path("base_tests"));
     EXPECT_TRUE(fs::is_regular_file(platform::ProgramFile()));
