@@ -16,7 +16,7 @@ inline constexpr fs::perms kReadOnlyFolder = fs::perms::owner_read | fs::perms::
                                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
 
 // A history of about 5 KB, as a few dozen games leave it.
-inline std::string History(std::size_t bytes) {
+inline std::string HistoryOf(std::size_t bytes) {
     std::string h;
     while (h.size() < bytes) h += Text("   Победа!\r\n"_w);
     return h;

@@ -291,9 +291,9 @@ INSTANTIATE_TEST_SUITE_P(Table, FailingWrite,
                              // Content far below any write buffer: the failure shows only when it is flushed.
                              LimitCase{"SmallSave", "save", kSettings69, {"100", "3", "40"}},
                              LimitCase{"SaveOfTwentyKilobytes", "save", kSettings69, {"4096", "10", "2000"}},
-                             LimitCase{"AppendToAFiveKilobyteHistory", "append-one", History(4998), {"5000"}},
+                             LimitCase{"AppendToAFiveKilobyteHistory", "append-one", HistoryOf(4998), {"5000"}},
                              LimitCase{
-                                 "AppendToAHistoryWithoutFinalBreak", "append-one", History(4998) + "tail", {"5010"}}),
+                                 "AppendToAHistoryWithoutFinalBreak", "append-one", HistoryOf(4998) + "tail", {"5010"}}),
                          [](const auto& info) { return info.param.name; });
 
 // --- A real file system that is full.

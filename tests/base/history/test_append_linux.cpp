@@ -31,7 +31,7 @@ TEST_F(TextFiles, AppendLineSkipsAFileItCannotRead) {
 
 TEST_F(FullDisk, HistoryAppendKeepsEveryOldByte) {
     // Two whole pages: the line would need a third, which the disk has not.
-    const std::string before = History(8184);
+    const std::string before = HistoryOf(8184);
     ASSERT_EQ(before.size(), 8184u);
     Write("disk\\История.txt"_w, before);
     Fill();
@@ -45,7 +45,7 @@ TEST_F(FullDisk, HistoryAppendKeepsEveryOldByte) {
 // Room for the line, not for a whole new copy of the history: the line is
 // added at the end in place rather than lost.
 TEST_F(FullDisk, AHistoryLargerThanTheFreeSpaceStillGetsItsLine) {
-    const std::string before = History(40000);
+    const std::string before = HistoryOf(40000);
     Write("disk\\История.txt"_w, before);
     Fill(16384);
     history::AppendLine(P("disk\\История.txt"_w), "   Поражение!"_w);

@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FilesPlaceTable,
 
 TEST_F(FullDisk, AFirstCopyThatFailsLeavesNothingAndIsTriedAgain) {
     const std::string settings9("[Настройки пользователя программы]\r\nCount=9\r\nminSek=300\r\ninterv=300\r\n"_w);
-    const std::string history = History(20000);
+    const std::string history = HistoryOf(20000);
     fs::create_directory(Os("game"));
     Write("game\\Программа.ini"_w, settings9);
     Write("game\\История.txt"_w, history);
@@ -166,7 +166,7 @@ TEST_F(FullDisk, AFirstCopyThatFailsLeavesNothingAndIsTriedAgain) {
 }
 
 TEST_F(TextFiles, AHistoryOfAnySizeIsCopiedWhole) {
-    std::string history = History(platform::kMaxWholeFile + (1 << 20));
+    std::string history = HistoryOf(platform::kMaxWholeFile + (1 << 20));
     fs::create_directory(Os("game"));
     fs::create_directory(Os("home"));
     Write("game\\История.txt"_w, history);
