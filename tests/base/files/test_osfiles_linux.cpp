@@ -286,15 +286,15 @@ TEST_P(FailingWrite, LeavesTheFileAsItWasAndSaysSo) {
     EXPECT_EQ(NamesIn(Root()), std::vector<std::string>{"f.txt"});  // no half-written copy left beside it
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FailingWrite,
-                         testing::Values(
-                             // Content far below any write buffer: the failure shows only when it is flushed.
-                             LimitCase{"SmallSave", "save", kSettings69, {"100", "3", "40"}},
-                             LimitCase{"SaveOfTwentyKilobytes", "save", kSettings69, {"4096", "10", "2000"}},
-                             LimitCase{"AppendToAFiveKilobyteHistory", "append-one", HistoryOf(4998), {"5000"}},
-                             LimitCase{
-                                 "AppendToAHistoryWithoutFinalBreak", "append-one", HistoryOf(4998) + "tail", {"5010"}}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Table, FailingWrite,
+    testing::Values(
+        // Content far below any write buffer: the failure shows only when it is flushed.
+        LimitCase{"SmallSave", "save", kSettings69, {"100", "3", "40"}},
+        LimitCase{"SaveOfTwentyKilobytes", "save", kSettings69, {"4096", "10", "2000"}},
+        LimitCase{"AppendToAFiveKilobyteHistory", "append-one", HistoryOf(4998), {"5000"}},
+        LimitCase{"AppendToAHistoryWithoutFinalBreak", "append-one", HistoryOf(4998) + "tail", {"5010"}}),
+    [](const auto& info) { return info.param.name; });
 
 // --- A real file system that is full.
 
