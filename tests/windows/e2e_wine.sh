@@ -7,7 +7,7 @@
 # Usage: e2e_wine.sh ZIP SETUP WINCHILD [SHOTS]
 #   ZIP       kvadriks-<version>-win64.zip
 #   SETUP     kvadriks-<version>-win64-setup.exe
-#   WINCHILD  the Windows tests' second process (tests/base/winchild.cpp),
+#   WINCHILD  the Windows tests' second process (tests/support/winchild.cpp),
 #             which holds the history's folder while the session ends
 set -euo pipefail
 zip=$(realpath "$1")

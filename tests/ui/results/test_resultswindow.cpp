@@ -13,7 +13,7 @@
 #include "results/recordplot.h"
 #include "results/resultswindow.h"
 #include "screen/fieldlabel.h"
-#include "uitest.h"
+#include "support/uitest.h"
 
 namespace {
 
@@ -302,4 +302,4 @@ private slots:
 
 int main(int argc, char** argv) { return RunWindowTests<Results>(argc, argv); }
 
-#include "test_results.moc"
+#include "test_resultswindow.moc"

@@ -10,6 +10,15 @@ namespace {
 using platform::FileStatus;
 using platform::FolderLock;
 
+// One rule for the folder of a path, everywhere in the file layer.
+TEST(FolderOf, IsTheParentOrTheCurrentFolderForABareName) {
+    const struct {
+        const char* path;
+        const char* folder;
+    } table[] = {{"/games/kvadriks/f.txt", "/games/kvadriks"}, {"/f.txt", "/"}, {"f.txt", "."}, {"a/f.txt", "a"}};
+    for (const auto& row : table) EXPECT_EQ(platform::FolderOf(row.path), fs::path(row.folder)) << row.path;
+}
+
 TEST_F(TextFiles, AFolderLockIsHeldByOneAtATime) {
     auto first = std::make_unique<FolderLock>(Root());
     ASSERT_EQ(first->Acquire(0), FolderLock::State::Held);
@@ -100,15 +109,6 @@ constexpr std::uintmax_t kHuge = platform::kMaxWholeFile + (1u << 20);
 constexpr std::uintmax_t kHuge = 64ull << 30;
 #endif
 
-std::string Tail(const fs::path& file, std::size_t n) {
-    std::ifstream in(file, std::ios::binary);
-    in.seekg(-static_cast<std::streamoff>(n), std::ios::end);
-    std::string bytes(n, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(n));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes;
-}
-
 TEST_F(TextFiles, AHugeSettingsFileIsNotReadAndNotLost) {
     { std::ofstream(Os("huge.ini")); }
     fs::resize_file(Os("huge.ini"), kHuge);
@@ -118,13 +118,22 @@ TEST_F(TextFiles, AHugeSettingsFileIsNotReadAndNotLost) {
     EXPECT_EQ(fs::file_size(Os("huge.ini")), kHuge);
 }
 
-TEST_F(TextFiles, AHugeHistoryGetsItsLineAtTheEnd) {
-    { std::ofstream(Os("История.txt"_w)) << "first\r\n"; }
-    fs::resize_file(Os("История.txt"_w), kHuge);
-    history::AppendLine(P("история.TXT"_w), "new");
-    EXPECT_EQ(fs::file_size(Os("История.txt"_w)), kHuge + 7);
-    EXPECT_EQ(Tail(Os("История.txt"_w), 8), "\0\r\nnew\r\n"s);  // its last line had no break
-    EXPECT_FALSE(Listed("история.TXT"_w));
+TEST(RetryFileCall, TriesAgainOnlyWhatMayClear) {
+    const struct {
+        platform::FileStatus answer;
+        int calls;
+    } table[] = {{platform::FileStatus::Done, 1},
+                 {platform::FileStatus::Failed, 1},
+                 {platform::FileStatus::Busy, platform::kFileAttempts}};
+    for (const auto& row : table) {
+        int calls = 0;
+        EXPECT_EQ(platform::RetryFileCall([&] {
+                      ++calls;
+                      return row.answer;
+                  }),
+                  row.answer);
+        EXPECT_EQ(calls, row.calls);
+    }
 }
 
 TEST(ProgramFile, IsTheRunningTestProgram) {

@@ -10,12 +10,12 @@
 
 #include "history/append.h"
 #include "keeping/filesplace.h"
-#include "text/shown.h"
 #include "keeping/historylog.h"
 #include "keeping/settingsstore.h"
 #include "support/filefixture.h"
 #include "text/format.h"
 #include "text/letters.h"
+#include "text/shown.h"
 
 namespace {
 

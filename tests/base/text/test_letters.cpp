@@ -1,20 +1,9 @@
+// The letter and space helpers on Windows-1251 bytes.
 #include <gtest/gtest.h>
 
-#include "files/osfiles.h"
 #include "text/letters.h"
 
-namespace fs = std::filesystem;
-
 namespace {
-
-// One rule for the folder of a path, everywhere in the file layer.
-TEST(FolderOf, IsTheParentOrTheCurrentFolderForABareName) {
-    const struct {
-        const char* path;
-        const char* folder;
-    } table[] = {{"/games/kvadriks/f.txt", "/games/kvadriks"}, {"/f.txt", "/"}, {"f.txt", "."}, {"a/f.txt", "a"}};
-    for (const auto& row : table) EXPECT_EQ(platform::FolderOf(row.path), fs::path(row.folder)) << row.path;
-}
 
 TEST(LowerCp1251, LowersOnlyLatinAndTheMainCyrillicCapitals) {
     for (int b = 0; b < 256; ++b) {

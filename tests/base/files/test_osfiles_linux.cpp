@@ -1,5 +1,6 @@
-// The text files where POSIX alone can go: links, pipes, permissions
-// checked as another user, processes killed and run side by side.
+// The file layer where Linux alone can go: links, pipes, permissions
+// checked as another user, writes cut short by a size limit or a full disk,
+// processes killed and run side by side.
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
@@ -15,8 +16,7 @@
 #include <set>
 
 #include "history/append.h"
-#include "support/appenders.h"
-#include "support/filefixture.h"
+#include "support/filefaults.h"
 
 namespace {
 
@@ -50,21 +50,6 @@ TEST_F(TextFiles, AReadOnlyFolderLeavesTheOldFileAndAnswersFalse) {
     EXPECT_EQ(RunChild({"nobody", "save", P("ro\\f.txt").string()}), 0);
     EXPECT_EQ(Read("ro\\f.txt"), "old\r\n");
     fs::permissions(Root() / "ro", fs::perms::owner_all);
-}
-
-TEST_F(TextFiles, AppendLineNeverWritesIntoAPipe) {
-    ASSERT_EQ(::mkfifo(Os("pipe.txt").c_str(), 0600), 0);
-    history::AppendLine(P("pipe.txt"), "x");
-    EXPECT_TRUE(fs::is_fifo(Os("pipe.txt")));
-    EXPECT_TRUE(OccupiedByNonFile(P("pipe.txt")));
-}
-
-TEST_F(TextFiles, AppendLineSkipsAFileItCannotRead) {
-    Write("h.txt", "old\r\n");
-    fs::permissions(Os("h.txt"), fs::perms::none);
-    EXPECT_EQ(RunChild({"nobody", "append-one", P("h.txt").string()}), 0);
-    fs::permissions(Os("h.txt"), fs::perms::owner_all);
-    EXPECT_EQ(Read("h.txt"), "old\r\n");
 }
 
 // A save killed at any moment leaves one of the saved versions, whole: the
@@ -278,11 +263,67 @@ TEST_F(TextFiles, ProcessesOfOneNumberNameTheirWorkFilesApart) {
     EXPECT_NE(names[0], names[1]);
 }
 
-TEST_F(TextFiles, TwoProcessesAppendingLoseNoLine) {
-    AppendSideBySide(P("История.txt"_w), {"A", "B"}, 500, [](const fs::path& file, const std::string& tag, int count) {
-        const pid_t child = StartChild({"append", file.string(), tag, std::to_string(count)});
-        return WaitForChild([child] { return WaitChild(child); });
-    });
+// --- A write that fails half-way: a size limit stands in for a full disk.
+
+struct LimitCase {
+    const char* name;
+    const char* mode;
+    std::string before;
+    std::vector<std::string> args;  // limit, then what the mode needs
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+class FailingWrite : public TextFiles, public testing::WithParamInterface<LimitCase> {};
+
+TEST_P(FailingWrite, LeavesTheFileAsItWasAndSaysSo) {
+    const LimitCase& c = GetParam();
+    Write("f.txt", c.before);
+    std::vector<std::string> args = {c.mode, P("f.txt").string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(RunChild(args), 0);  // a save answers false; an append has no answer
+    EXPECT_EQ(Read("f.txt"), c.before);
+    EXPECT_EQ(NamesIn(Root()), std::vector<std::string>{"f.txt"});  // no half-written copy left beside it
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FailingWrite,
+    testing::Values(
+        // Content far below any write buffer: the failure shows only when it is flushed.
+        LimitCase{"SmallSave", "save", kSettings69, {"100", "3", "40"}},
+        LimitCase{"SaveOfTwentyKilobytes", "save", kSettings69, {"4096", "10", "2000"}},
+        LimitCase{"AppendToAFiveKilobyteHistory", "append-one", HistoryOf(4998), {"5000"}},
+        LimitCase{"AppendToAHistoryWithoutFinalBreak", "append-one", HistoryOf(4998) + "tail", {"5010"}}),
+    [](const auto& info) { return info.param.name; });
+
+// --- A real file system that is full.
+
+TEST_F(FullDisk, SettingsSaveKeepsTheOldFileAndAnswersFalse) {
+    Write("disk\\Программа.ini"_w, kSettings69);
+    const LineList changed = {Text("[Настройки пользователя программы]"_w), "Count=40", "minSek=500", "interv=700"};
+    Fill();
+    EXPECT_FALSE(SaveLines(changed, P("disk\\программа.INI"_w)));
+    EXPECT_EQ(Read("disk\\Программа.ini"_w), kSettings69);
+    fs::remove(Os("disk\\filler"));
+    EXPECT_TRUE(SaveLines(changed, P("disk\\программа.INI"_w)));  // and with room, it is saved
+    EXPECT_EQ(Read("disk\\Программа.ini"_w), ListText(changed));
+}
+
+// --- A folder the player may not add to, with files the player may write.
+
+TEST_F(ReadOnlyFolder, AWritableFileIsSavedInPlace) {
+    EXPECT_EQ(RunChild({"nobody", "save", P("ro\\f.txt").string()}), 1);
+    EXPECT_EQ(Read("ro\\f.txt"), "new\r\n");
+    EXPECT_EQ(NamesIn(Os("ro")), std::vector<std::string>{"f.txt"});
+}
+
+TEST_F(ReadOnlyFolder, WhatCannotClearFailsAtOnce) {
+    fs::permissions(Os("ro\\f.txt"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const int failed = 10 + static_cast<int>(platform::FileStatus::Failed);
+    EXPECT_EQ(RunChild({"nobody", "replace-status", P("ro\\f.txt").string()}), failed);       // read-only file
+    EXPECT_EQ(RunChild({"nobody", "replace-status", P("ro\\new.txt").string()}), failed);     // no new file allowed
+    EXPECT_EQ(RunChild({"nobody", "replace-status", P("nowhere\\f.txt").string()}), failed);  // no such folder
+    EXPECT_EQ(Read("ro\\f.txt"), "old\r\n");
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 // The text files as the game reads and writes them, on any system.
-#include "history/append.h"
 #include "support/folderfixture.h"
 
 namespace {
@@ -85,48 +84,6 @@ TEST_F(TextFiles, SaveLinesWritesTheFileFoundUnderAnotherCase) {
     EXPECT_TRUE(SaveLines({"new"}, P("история.TXT"_w)));
     EXPECT_EQ(Read("История.txt"_w), "new\r\n");
     EXPECT_FALSE(Listed("история.TXT"_w));
-}
-
-struct AppendCase {
-    const char* name;
-    std::string before;
-    std::string after;
-};
-
-void PrintTo(const AppendCase& c, std::ostream* os) { *os << c.name; }
-
-class AppendLineTable : public TextFiles, public testing::WithParamInterface<AppendCase> {};
-
-TEST_P(AppendLineTable, AddsTheLine) {
-    Write("h.txt", GetParam().before);
-    history::AppendLine(P("h.txt"), "new");
-    EXPECT_EQ(Read("h.txt"), GetParam().after);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, AppendLineTable,
-                         testing::Values(AppendCase{"Empty", "", "new\r\n"},
-                                         AppendCase{"LastLineWithoutBreak", "a\r\nb", "a\r\nb\r\nnew\r\n"},
-                                         AppendCase{"LoneBreaksBecomeCrLf", "a\rb\nc\r\n", "a\r\nb\r\nc\r\nnew\r\n"},
-                                         // A NUL would make a rewrite lose bytes: the old bytes stay as they are.
-                                         AppendCase{"NulKeepsEveryByte", "a\0b\r\nc"s, "a\0b\r\nc\r\nnew\r\n"s},
-                                         AppendCase{"NulAndFinalBreak", "a\0b\n"s, "a\0b\nnew\r\n"s}),
-                         [](const auto& info) { return info.param.name; });
-
-TEST_F(TextFiles, AppendLineCreatesAMissingFileAndUsesTheNameFound) {
-    history::AppendLine(P("new.txt"), "one");
-    EXPECT_EQ(Read("new.txt"), "one\r\n");
-    Write("История.txt"_w, "x\r\n");
-    history::AppendLine(P("история.TXT"_w), "y");
-    EXPECT_EQ(Read("История.txt"_w), "x\r\ny\r\n");
-    EXPECT_FALSE(Listed("история.TXT"_w));
-}
-
-TEST_F(TextFiles, AppendLineNeverWritesOverAFolder) {
-    fs::create_directory(Os("dir.txt"));
-    history::AppendLine(P("dir.txt"), "x");
-    EXPECT_TRUE(fs::is_directory(Os("dir.txt")));
-    EXPECT_TRUE(OccupiedByNonFile(P("DIR.txt")));
-    EXPECT_FALSE(OccupiedByNonFile(P("missing.txt")));
 }
 
 }  // namespace

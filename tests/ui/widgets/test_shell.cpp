@@ -27,7 +27,7 @@
 #include "widgets/modal.h"
 #include "widgets/vcltimer.h"
 
-#include "uitest.h"
+#include "support/uitest.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "forms/startup.h"
 #include "qt/cp1251qt.h"
-#include "uitest.h"
+#include "support/uitest.h"
 #include "widgets/maskedit.h"
 
 namespace {
