@@ -33,31 +33,23 @@
 set -euo pipefail
 
 exe=$(realpath "$1") observer=$(realpath "$2") squares=$3 games=$4 out=$(realpath "$5")
-work=$(mktemp -d)
+. "$(dirname "$0")/../tests/e2e/lib.sh"
+. "$(dirname "$0")/../tests/e2e/display.sh"
+work_folder
 cp "$exe" "$work/kvadriks"
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 rt=() xrt=()
 [ -n "${OBSERVER_RT:-}" ] && chrt -f 10 true 2>/dev/null && rt=(chrt -f 10)
 [ "${OBSERVER_RT:-}" = 2 ] && xrt=("${rt[@]}")
-. "$(dirname "$0")/../tests/e2e/display.sh"
-xvfb=
-app= obs= wmpid= cmpid=
-cleanup() {
-  # mutter's D-Bus session is a group of its own (setsid); picom is one process.
-  [ -n "$cmpid" ] && { kill -- -"$cmpid" 2>/dev/null || kill "$cmpid" 2>/dev/null; } || true
-  [ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null || true
-  [ -n "$obs" ] && kill "$obs" 2>/dev/null || true
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  stop_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
 start_display 1280x1024 "$work" "${xrt[@]}"
+app= obs= wmpid= cmpid=
+on_exit 'stop_process "$app"'
+on_exit 'stop_process "$obs"'
 [ "${HIDE_BY:-}" = minimise ] && start_openbox "$work"
 if [ "${COMPOSITOR:-}" = picom ]; then
   picom --experimental-backends --backend xrender --vsync >"$work/picom.log" 2>&1 &
   cmpid=$!
+  on_exit 'stop_process "$cmpid"'
   # picom names the window that holds its selection after itself.
   for _ in $(seq 200); do xdotool search --name '^picom$' >/dev/null 2>&1 && break; sleep 0.05; done
   xdotool search --name '^picom$' >/dev/null 2>&1 || fail "picom did not start: $(cat "$work/picom.log")"
@@ -65,6 +57,7 @@ elif [ "${COMPOSITOR:-}" = mutter ]; then
   # setsid: the D-Bus session and mutter end together, by the group.
   setsid dbus-run-session -- mutter --x11 --replace --sm-disable >"$work/mutter.log" 2>&1 &
   cmpid=$!
+  on_exit 'stop_group "$cmpid"'
   # mutter manages the screen once it names itself on the root window.
   for _ in $(seq 400); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break

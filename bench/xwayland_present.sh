@@ -10,26 +10,22 @@
 # Usage: bench/xwayland_present.sh PATH/TO/xwayland_present_probe [PICTURES=20] [GAP_MS=300]
 set -euo pipefail
 probe=$(realpath "$1") pictures=${2:-20} gap=${3:-300}
-work=$(mktemp -d)
-weston= timeline=
-cleanup() {
-  [ -n "$timeline" ] && kill "$timeline" 2>/dev/null
-  stop_weston "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../tests/e2e/lib.sh"
 source "$(dirname "$0")/../tests/e2e/display.sh"
 source "$(dirname "$0")/../tests/e2e/weston.sh"
+work_folder
 start_display 1280x1024 "$work"
 start_weston "$work" --xwayland --debug
 weston-debug timeline >"$work/timeline.json" 2>"$work/timeline.err" &
 timeline=$!
+on_exit 'stop_process "$timeline"'
 xdisplay=
 for _ in $(seq 200); do
   xdisplay=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log" | head -n 1)
   [ -n "$xdisplay" ] && break
   sleep 0.05
 done
-[ -n "$xdisplay" ] || { echo "FAIL: weston runs no Xwayland" >&2; exit 1; }
+[ -n "$xdisplay" ] || fail "weston runs no Xwayland"
 for _ in $(seq 100); do xdpyinfo -display "$xdisplay" >/dev/null 2>&1 && break; sleep 0.1; done
 DISPLAY=$xdisplay "$probe" "$pictures" "$gap" >"$work/probe"
 sleep 0.5

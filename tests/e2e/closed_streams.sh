@@ -10,20 +10,13 @@ set -euo pipefail
 export LC_ALL=C.UTF-8
 
 exe=$1
-work=$(mktemp -d)
-cp "$exe" "$work/kvadriks"
-fail() { echo "FAIL: $*" >&2; exit 1; }
-step() { echo "--- $*"; }
-
+. "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/display.sh"
-xvfb= app=
-cleanup() {
-  [ -n "$app" ] && kill -9 "$app" 2>/dev/null || true
-  stop_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
+work_folder
+cp "$exe" "$work/kvadriks"
 start_display 1280x1024 "$work"
+app=
+on_exit 'stop_process "$app" KILL'
 cd "$work"
 history() { iconv -f cp1251 -t utf-8 "$work/История.txt"; }
 origin() { xwininfo -id "$1" | awk '/Absolute upper-left [XY]:/{printf "%s ", $4}'; }

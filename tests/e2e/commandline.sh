@@ -9,10 +9,10 @@ export LC_ALL=C.UTF-8  # for this script's own tools; the program gets no locale
 
 exe=$1
 version=$2
-work=$(mktemp -d)  # what the program could write to
-out=$(mktemp -d)   # what it printed, kept apart
-trap 'rm -rf "$work" "$out"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/lib.sh"
+work_folder      # what the program could write to
+out=$(mktemp -d) # what it printed, kept apart
+on_exit 'rm -rf "$out"'
 
 # A copy of the program in a folder of its own where it may write, as a
 # portable copy keeps its files beside itself; a home, a data folder and an

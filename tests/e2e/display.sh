@@ -1,34 +1,33 @@
 # A display of the test's own, for the scripts that play the real program, and
-# the waits on its windows by name (window, gone). Xvfb picks a free display
-# itself and names it once it takes connections, so two tests never share one
-# and nothing talks to a server not yet up.
-# Sets xvfb (its process) and DISPLAY; anything after the folder runs Xvfb
-# (a scheduling prefix, say).
+# the waits on its windows by name (window, gone). Needs lib.sh.
+
+# Xvfb picks a free display itself and names it once it takes connections,
+# so two tests never share one and nothing talks to a server not yet up.
+# Sets xvfb (its process) and DISPLAY, and puts stop_display on the stack;
+# anything after the folder runs Xvfb (a scheduling prefix, say).
 # Usage: start_display WIDTHxHEIGHT FOLDER [prefix ...]
 start_display() {
   local size=$1 folder=$2
   shift 2
+  on_exit stop_display
   # -noreset: an X server resets itself whenever its last client leaves, and
   # a client that connects during the reset is turned away (a test's first
   # window, or openbox, right after a probe or a tool has come and gone).
   "$@" Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$folder/display" >/dev/null 2>&1 &
   xvfb=$!
   for _ in $(seq 600); do [ -s "$folder/display" ] && break; sleep 0.05; done
-  [ -s "$folder/display" ] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
+  [ -s "$folder/display" ] || fail "Xvfb did not start"
   export DISPLAY=:$(head -n 1 "$folder/display")
   # The program is started only once a client has got in.
   for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.05; done
-  echo "FAIL: Xvfb on $DISPLAY takes no client" >&2
-  exit 1
+  fail "Xvfb on $DISPLAY takes no client"
 }
 
 # Ends the display and waits until its server has gone: a server still on
 # its way out keeps its socket, and the next test's Xvfb, given the display
 # number just freed, would share it with a dying one.
 stop_display() {
-  [ -n "${xvfb:-}" ] || return 0
-  kill "$xvfb" 2>/dev/null || true
-  wait "$xvfb" 2>/dev/null || true
+  stop_process "${xvfb:-}"
   xvfb=
 }
 
@@ -91,17 +90,18 @@ eventually() {
 }
 
 # openbox on the display, for the scripts that play under a real window
-# manager; returns once it manages the screen. Sets wmpid (its process).
+# manager; returns once it manages the screen. Sets wmpid (its process), to
+# be stopped at the end.
 # Usage: start_openbox FOLDER
 start_openbox() {
   openbox >"$1/openbox.log" 2>&1 &
   wmpid=$!
+  on_exit 'stop_process "$wmpid"'
   for _ in $(seq 400); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
     sleep 0.05
   done
-  echo "FAIL: openbox did not start: $(cat "$1/openbox.log")" >&2
-  exit 1
+  fail "openbox did not start: $(cat "$1/openbox.log")"
 }
 
 # The author card's keys as a player types them: Shift+K, then the rest. The

@@ -9,31 +9,20 @@ set -euo pipefail
 exe=$1
 shots=${2:-}
 wm=${3:-}
-work=$(mktemp -d)
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/display.sh"
+work_folder
 cp "$exe" "$work/kvadriks"
 [ -n "$shots" ] && mkdir -p "$shots"
-
-fail() {
-  echo "FAIL: $*" >&2
-  [ -s "$work/stderr.log" ] && { echo "the program printed:" >&2; head -n 20 "$work/stderr.log" >&2; }
-  exit 1
-}
-step() { echo "--- $*"; }
+fail_details() { [ -s "$work/stderr.log" ] && { echo "the program printed:"; head -n 20 "$work/stderr.log"; }; }
 
 # A display of our own.
 screen_w=1280 screen_h=1024
-. "$(dirname "$0")/display.sh"
-xvfb=
-app= wmpid=
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  [ -n "$wmpid" ] && kill "$wmpid" 2>/dev/null || true
-  stop_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
 start_display "${screen_w}x${screen_h}" "$work"
+wmpid=
 [ "$wm" = openbox ] && start_openbox "$work"
+app=
+on_exit 'stop_process "$app"'
 
 # A dialog belongs to the window it is opened from: the window manager keeps
 # it in front of that window and gives it no task-bar entry of its own.

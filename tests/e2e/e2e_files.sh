@@ -12,22 +12,12 @@ set -euo pipefail
 
 exe=$1
 installed=${2:-}
-work=$(mktemp -d)
-chmod 755 "$work"
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-step() { echo "--- $*"; }
-
+. "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/display.sh"
-xvfb=
-app=
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  stop_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
+work_folder 755
 start_display 1280x800 "$work"
+app=
+on_exit 'stop_process "$app"'
 
 cp1251() { printf "$1" | iconv -f utf-8 -t cp1251; }
 bytes() { od -An -tx1 "$1"; }
@@ -40,7 +30,7 @@ if [ "$installed" = --installed ]; then
   inst=$(dirname "$(readlink -f "$exe")")
   program=$inst/$(basename "$exe")
   [ ! -e "$inst/Программа.ini" ] && [ ! -e "$inst/История.txt" ] || fail "files of a player beside the installed program"
-  trap 'rm -f "$inst/Программа.ini" "$inst/История.txt"; cleanup' EXIT
+  on_exit 'rm -f "$inst/Программа.ini" "$inst/История.txt"'
 else
   inst=$work/inst
   mkdir "$inst"
@@ -105,8 +95,7 @@ chmod 755 "$work/home3" "$work/home3/.local" "$work/home3/.local/share" "$work/h
 setsid setpriv --reuid=4242 --regid=4242 --clear-groups flock "$work/home3/.local/share/kvadriks" sleep 600 \
   </dev/null >/dev/null 2>&1 &
 holder=$!
-release() { kill -- -"$holder" 2>/dev/null || true; }
-trap 'release; cleanup' EXIT
+on_exit 'stop_group "$holder"'
 as_player "$work/home3" "$program" &
 app=$!
 prompt=$(window "Ввод имени" 100) || fail "no name prompt"
@@ -121,7 +110,8 @@ status=0
 wait "$app" || status=$?
 app=
 [ "$status" = 143 ] || fail "the program ended with status $status after SIGTERM"
-release
+stop_group "$holder"
+holder=
 iconv -f cp1251 -t utf-8 "$work/home3/.local/share/kvadriks/История.txt" | grep -q '^Держатель :> ' ||
   fail "the name line was lost: $(iconv -f cp1251 -t utf-8 "$work/home3/.local/share/kvadriks/История.txt")"
 

@@ -18,23 +18,12 @@ set -euo pipefail
 
 exe=$1
 faultfs=$2
-work=$(mktemp -d)
-chmod 755 "$work"
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-step() { echo "--- $*"; }
-
+. "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/display.sh"
-app=
-mounted=
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  [ -n "$mounted" ] && fusermount3 -u -z "$mounted" 2>/dev/null || true
-  stop_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
+work_folder 755
 start_display 1280x800 "$work"
+app=
+on_exit 'stop_process "$app"'
 
 # Types into the window, asking for the keyboard until it has it: without
 # a window manager a new window may not have it yet.
@@ -161,15 +150,11 @@ for f in "$shared"/*; do
 done
 [ ! -e "$work/roothome2/.local/share/kvadriks" ] || fail "root was sent to its data folder"
 
-if [ ! -x "$faultfs" ]; then
-  echo "FAIL: faultfs not built (libfuse3-dev): the failing disk was not tried" >&2
-  exit 1
-fi
+[ -x "$faultfs" ] || fail "faultfs not built (libfuse3-dev): the failing disk was not tried"
 # A machine without FUSE cannot have the disk that fails: said, and counted
 # as skipped (77), never as passed.
 if ! { exec 9<>/dev/fuse; } 2>/dev/null; then
-  echo "SKIP: /dev/fuse cannot be opened here: the failing disk was not tried" >&2
-  exit 77
+  skip "/dev/fuse cannot be opened here: the failing disk was not tried"
 fi
 exec 9>&-
 step "a disk that fails fsync: told once, the line waits and is written when the disk works"
@@ -179,7 +164,9 @@ control=$work/control
 mkdir "$store" "$disk"
 : >"$control"
 FAULTFS_CONTROL=$control "$faultfs" "$store" "$disk" || fail "faultfs did not start"
-mounted=$disk
+# The program goes before the disk it runs from, the disk before the folder.
+on_exit 'fusermount3 -u -z "$disk" 2>/dev/null'
+on_exit 'stop_process "$app"'
 for _ in $(seq 100); do
   [ "$(stat -c %d "$disk")" != "$(stat -c %d "$work")" ] && break
   sleep 0.1

@@ -9,22 +9,14 @@
 set -euo pipefail
 
 exe=$1
-work=$(mktemp -d)
-cp "$exe" "$work/kvadriks"
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-step() { echo "--- $*"; }
-
+. "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/display.sh"
 . "$(dirname "$0")/keymaps.sh"
-xvfb= app=
-cleanup() {
-  [ -n "$app" ] && { kill "$app" 2>/dev/null; wait "$app" 2>/dev/null; } || true
-  stop_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
+work_folder
+cp "$exe" "$work/kvadriks"
 start_display 1280x1024 "$work"
+app=
+on_exit 'stop_process "$app"'
 
 keys() { for k in "$@"; do xdotool key "$k"; sleep 0.04; done; }
 shift_k() { xdotool keydown shift; sleep 0.05; xdotool key k; xdotool keyup shift; sleep 0.04; }

@@ -10,27 +10,19 @@
 set -euo pipefail
 
 exe=$1
-work=$(mktemp -d)
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/display.sh"
+. "$(dirname "$0")/keymaps.sh"
+work_folder
 mkdir -m 0700 "$work/runtime"
 mkdir "$work/game"
 cp "$exe" "$work/game/kvadriks"
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-step() { echo "--- $*"; }
-
-. "$(dirname "$0")/display.sh"
-. "$(dirname "$0")/keymaps.sh"
-xvfb= weston= app= holder=
-stop() { [ -n "$1" ] && { kill "$1" 2>/dev/null; wait "$1" 2>/dev/null; } || true; }
-cleanup() {
-  stop "$app"; stop "$weston"; stop "$holder"; stop "$xvfb"
-  rm -rf "$work"
-}
-trap cleanup EXIT
 start_display 1280x1024 "$work"
 # Xvfb goes back to its own keymap when its last client leaves: one stays.
 xprop -root -spy >/dev/null 2>&1 &
 holder=$!
+on_exit 'stop_process "$holder"'
+weston= app=
 export XDG_RUNTIME_DIR=$work/runtime WAYLAND_DISPLAY=kvadriks-e2e XDG_CONFIG_HOME=$work
 
 keys() { for k in "$@"; do xdotool key "$k"; sleep 0.04; done; }
@@ -63,10 +55,11 @@ keyboard_since() {
 # weston's X11 backend compiles its keymap when it starts: each keymap gets a
 # compositor and a program of its own.
 start() {
-  stop "$app"; stop "$weston"; app= weston=
+  stop_process "$app"; stop_process "$weston"; app= weston=
   weston --backend=x11-backend.so --socket="$WAYLAND_DISPLAY" --width=800 --height=600 --idle-time=0 \
     >"$work/weston.log" 2>&1 &
   weston=$!
+  on_exit 'stop_process "$weston"'
   for _ in $(seq 200); do [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && break; sleep 0.05; done
   [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] || fail "weston did not start: $(cat "$work/weston.log")"
   local output=
@@ -81,6 +74,7 @@ start() {
   xdotool mousemove --window "$output" 400 300
   (cd "$work/game" && QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client exec ./kvadriks >"$work/wayland.log" 2>&1) &
   app=$!
+  on_exit 'stop_process "$app"'
   made "Ввод имени" 1 || fail "no name prompt: $(tail -5 "$work/wayland.log")"
   keyboard_since "$(grep -an 'set_title("Ввод имени")' "$work/wayland.log" | cut -d: -f1)" \
     || fail "the name prompt does not get the keyboard"

@@ -13,41 +13,24 @@ set -euo pipefail
 program=$1
 fakeinput=$2
 shots=${3:-}
+source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/kwin.sh"
 source "$(dirname "$0")/wayland_checks.sh"
 missing=$(kwin_missing "$fakeinput")
-if [ -n "$missing" ]; then
-  echo "SKIP: $missing: the game under KWin is not tested"
-  exit 77
-fi
+[ -z "$missing" ] || skip "$missing: the game under KWin is not tested"
 # KWin serves a session bus: one of the test's own, which ends with it.
 if [ -z "${KVADRIKS_KWIN_BUS:-}" ]; then
   exec env KVADRIKS_KWIN_BUS=1 dbus-run-session -- "$0" "$@"
 fi
 [ -z "$shots" ] || mkdir -p "$shots"
-work=$(mktemp -d)
-kwin=
-app=
-fail() {
-  echo "FAIL: $*" >&2
-  [ -s "$work/stderr.log" ] && grep -vE '^\[ *[0-9]+\.[0-9]+\] ' "$work/stderr.log" | head -n 20 >&2
-  exit 1
-}
-step() { echo "--- $*"; }
+work_folder
 play() { hands "$@" || fail "the orders $* did not reach KWin"; }
-cleanup() {
-  if [ -n "$app" ]; then
-    kill "$app" 2>/dev/null || true
-    wait "$app" 2>/dev/null || true
-  fi
-  stop_hands
-  stop_kwin "$work"
-}
-trap cleanup EXIT
 
 step "KWin"
 start_kwin "$work" 1280 1024
 start_hands "$fakeinput"
+app=
+on_exit 'stop_process "$app"'
 # The seat has its pointer, away from where the windows come.
 play "move 5 5"
 # What KWin offers, by another client: KWin 5.27 has no presentation

@@ -12,6 +12,7 @@ set -eEuo pipefail
 # Whatever ends the test says where.
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 here=$(dirname "$0")
+source "$here/lib.sh"
 # weston.sh for grid_of (the squares' rectangle in a shot: this rig's shots
 # are the whole monitor, so their coordinates are the pointer's); mutter.sh,
 # read after it, has this rig's shoot and settled.
@@ -19,33 +20,17 @@ source "$here/weston.sh"
 source "$here/mutter.sh"
 source "$here/wayland_checks.sh"
 missing=$(mutter_rig_missing || true)
-if [ -n "$missing" ]; then
-  echo "SKIP: $missing is not installed: no game on mutter (scripts/deps.sh test installs it)"
-  exit 77
-fi
+[ -z "$missing" ] || skip "$missing is not installed: no game on mutter (scripts/deps.sh test installs it)"
 in_own_bus "$0" "$@"
 program=$1
 shots=${2:-}
 [ -z "$shots" ] || mkdir -p "$shots"
-work=$(mktemp -d)
-app=
-fail() {
-  echo "FAIL: $*" >&2
-  [ -s "$work/stderr.log" ] && grep -vE '^\[ *[0-9]+\.[0-9]+\] ' "$work/stderr.log" | head -n 20 >&2
-  exit 1
-}
-step() { echo "--- $*"; }
-cleanup() {
-  trap - ERR
-  set +e
-  stop_recording
-  [ -z "$app" ] || kill "$app" 2>/dev/null
-  stop_mutter "$work"
-}
-trap cleanup EXIT
+work_folder
 
 step "mutter"
 start_mutter "$work" 1280x1024
+app=
+on_exit 'stop_process "$app"'
 keep() { [ -z "$shots" ] || convert "$work/$1" "$shots/mutter-${1%.*}.png"; }
 # The rectangle (W H X Y) where a picture differs from the bare desktop.
 # Differences within mutter's redrawing of its desktop (alike) are none.

@@ -20,11 +20,13 @@ set -euo pipefail
 
 exe=$1 observer=$2
 margin=10 min_show=300
-command -v mutter >/dev/null || { echo "SKIP: mutter is not installed (scripts/deps.sh test)"; exit 77; }
-command -v dbus-run-session >/dev/null || { echo "SKIP: dbus-run-session is not installed"; exit 77; }
-out=$(mktemp)
-trap 'rm -f "$out"' EXIT
-fail() { echo "FAIL: $*" >&2; cat "$out" >&2; exit 1; }
+. "$(dirname "$0")/lib.sh"
+command -v mutter >/dev/null || skip "mutter is not installed (scripts/deps.sh test)"
+command -v dbus-run-session >/dev/null || skip "dbus-run-session is not installed"
+work_folder
+out=$work/out
+: >"$out"
+fail_details() { cat "$out"; }
 
 COMPOSITOR=mutter "$(dirname "$0")/../../bench/observe_flash.sh" "$exe" "$observer" 6 2 "$out"
 grep -v '^seen' "$out"

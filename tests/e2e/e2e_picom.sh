@@ -10,9 +10,11 @@
 set -euo pipefail
 
 exe=$1 observer=$2
-out=$(mktemp)
-trap 'rm -f "$out"' EXIT
-fail() { echo "FAIL: $*" >&2; cat "$out" >&2; exit 1; }
+. "$(dirname "$0")/lib.sh"
+work_folder
+out=$work/out
+: >"$out"
+fail_details() { cat "$out"; }
 
 COMPOSITOR=picom COMPOSITOR_GAMES=1 "$(dirname "$0")/../../bench/observe_flash.sh" "$exe" "$observer" 6 2 "$out"
 cat "$out"

@@ -15,25 +15,17 @@ export LC_ALL=C.UTF-8
 
 exe=$1
 shots=${2:-}
-work=$(mktemp -d)
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/display.sh"
+work_folder
 cp "$exe" "$work/kvadriks"
 [ -n "$shots" ] && mkdir -p "$shots"
-fail() {
-  echo "FAIL: $*" >&2
-  [ -s "$work/stderr.log" ] && { echo "the program printed:" >&2; grep -v '^square \|^judged \|^screen ' "$work/stderr.log" | head -n 20 >&2; }
-  exit 1
+fail_details() {
+  [ -s "$work/stderr.log" ] && { echo "the program printed:"; grep -v '^square \|^judged \|^screen ' "$work/stderr.log" | head -n 20; }
 }
-step() { echo "--- $*"; }
-
-. "$(dirname "$0")/display.sh"
-xvfb= app=
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  stop_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
 start_display 1280x1024 "$work"
+app=
+on_exit 'stop_process "$app"'
 
 # Five squares, the shortest flashes and pauses the settings dialog allows:
 # 3 to 5 flashes a game (5 in three games of five), each lit 50 ms and up

@@ -13,9 +13,11 @@ set -euo pipefail
 
 exe=$1 observer=$2
 margin=10
-out=$(mktemp)
-trap 'rm -f "$out"' EXIT
-fail() { echo "FAIL: $*" >&2; cat "$out" >&2; exit 1; }
+. "$(dirname "$0")/lib.sh"
+work_folder
+out=$work/out
+: >"$out"
+fail_details() { cat "$out"; }
 
 "$(dirname "$0")/../../bench/observe_flash.sh" "$exe" "$observer" 6 1 "$out"
 cat "$out"

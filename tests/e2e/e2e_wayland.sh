@@ -9,27 +9,17 @@ set -euo pipefail
 program=$1
 shots=${2:-}
 [ -z "$shots" ] || mkdir -p "$shots"
-work=$(mktemp -d)
-weston=
-app=
-fail() {
-  echo "FAIL: $*" >&2
-  [ -s "$work/stderr.log" ] && grep -vE '^\[ *[0-9]+\.[0-9]+\] ' "$work/stderr.log" | head -n 20 >&2
-  exit 1
-}
-step() { echo "--- $*"; }
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null
-  stop_weston "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/display.sh"
 source "$(dirname "$0")/weston.sh"
 source "$(dirname "$0")/wayland_checks.sh"
+work_folder
 start_display 1280x1024 "$work"
 
 step "weston"
 start_weston "$work"
+app=
+on_exit 'stop_process "$app"'
 # The desktop without the program: what changes against it is the program's.
 # The panel's clock is left out.
 sleep 1.5

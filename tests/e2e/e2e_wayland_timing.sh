@@ -16,22 +16,17 @@ program=$1
 games=${2:-1}
 out=${3:-}
 margin=1
-work=$(mktemp -d)
-weston= app= timeline=
-fail() { echo "FAIL: $*" >&2; exit 1; }
-step() { echo "--- $*"; }
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null
-  [ -n "$timeline" ] && kill "$timeline" 2>/dev/null
-  stop_weston "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/display.sh"
 source "$(dirname "$0")/weston.sh"
+work_folder
 start_display 1280x1024 "$work"
 start_weston "$work" --debug
 weston-debug timeline >"$work/timeline.json" 2>"$work/timeline.err" &
 timeline=$!
+on_exit 'stop_process "$timeline"'
+app=
+on_exit 'stop_process "$app"'
 sleep 1
 
 cp "$program" "$work/kvadriks"

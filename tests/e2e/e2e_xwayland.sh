@@ -8,19 +8,15 @@
 # Usage: e2e_xwayland.sh PATH/TO/kvadriks
 set -euo pipefail
 program=$1
-work=$(mktemp -d)
-weston= app=
-fail() { echo "FAIL: $*" >&2; [ -f "$work/trace" ] && cat "$work/trace" >&2; exit 1; }
-step() { echo "--- $*"; }
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null
-  stop_weston "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/display.sh"
 source "$(dirname "$0")/weston.sh"
+work_folder
+fail_details() { [ -f "$work/trace" ] && cat "$work/trace"; }
 start_display 1280x1024 "$work"
 start_weston "$work" --xwayland
+app=
+on_exit 'stop_process "$app"'
 # weston names the X display it listens on for Xwayland.
 xdisplay=
 for _ in $(seq 200); do

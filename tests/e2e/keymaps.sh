@@ -6,7 +6,7 @@
 # The keymap goes into the X display (xkbcomp), and into FOLDER/xkb/symbols/us
 # for weston: its X11 backend compiles its own keymap from the names on the
 # root window (evdev, pc105, us), and with XDG_CONFIG_HOME=FOLDER libxkbcommon
-# finds this "us" before the system's.
+# finds this "us" before the system's. Needs lib.sh.
 # Usage: load_keymap FOLDER "ROW LETTERS" ["BOTTOM LETTERS"]
 load_keymap() {
   local folder=$1 row=($2) bottom=(${3:-}) i keys=""
@@ -26,7 +26,7 @@ $keys  };
 };
 KEYMAP
   xkbcomp -w 0 "$folder/keymap.xkb" "$DISPLAY" 2>"$folder/xkbcomp.log" \
-    || { echo "FAIL: xkbcomp: $(cat "$folder/xkbcomp.log")" >&2; exit 1; }
+    || fail "xkbcomp: $(cat "$folder/xkbcomp.log")"
   [ "$(xmodmap -pke | awk '$2 == 10 {print $4}')" = "${row[0]}" ] \
-    || { echo "FAIL: the keymap did not load: $(xmodmap -pke | sed -n 3p)" >&2; exit 1; }
+    || fail "the keymap did not load: $(xmodmap -pke | sed -n 3p)"
 }

@@ -2,7 +2,8 @@
 # kwin_wayland's virtual back end (no X server, no display hardware) on a
 # session bus of the test's own, the player's hands through KWin's fake
 # input protocol (tests/support/fakeinput.c) and the screenshots through its
-# D-Bus screenshot service (kwin_shot.py). Sourced by e2e_kwin.sh.
+# D-Bus screenshot service (kwin_shot.py). Sourced by e2e_kwin.sh, after
+# lib.sh.
 
 # Why the test cannot run here, on standard output; nothing when it can.
 # Usage: kwin_missing FAKEINPUT
@@ -22,8 +23,9 @@ kwin_missing() {
 # fades. /usr/bin/kwin_wayland carries a file capability (cap_sys_resource
 # on Debian 12) that a container may not grant, and then does not start at
 # all: a copy of it in FOLDER carries none. Needs the session bus KWin is
-# to serve (dbus-run-session). Sets kwin (its process), XDG_RUNTIME_DIR
-# and WAYLAND_DISPLAY; returns once its screenshot service answers.
+# to serve (dbus-run-session). Sets kwin (its process, stopped at the end),
+# XDG_RUNTIME_DIR and WAYLAND_DISPLAY; returns once its screenshot service
+# answers.
 # Usage: start_kwin FOLDER WIDTH HEIGHT
 start_kwin() {
   local folder=$1 width=$2 height=$3
@@ -38,48 +40,33 @@ start_kwin() {
     "$folder/kwin_wayland" --virtual --width "$width" --height "$height" --socket "$WAYLAND_DISPLAY" \
     --no-lockscreen >"$folder/kwin.log" 2>&1 &
   kwin=$!
+  on_exit 'stop_process "$kwin"'
   for _ in $(seq 600); do
     [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && break
     kill -0 "$kwin" 2>/dev/null || break
     sleep 0.05
   done
-  [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] || { echo "FAIL: kwin_wayland did not start: $(tail -n 20 "$folder/kwin.log")" >&2; exit 1; }
+  [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] || fail "kwin_wayland did not start: $(tail -n 20 "$folder/kwin.log")"
   for _ in $(seq 300); do
     "$kwin_dir/kwin_shot.py" "$folder/kwin-ready.ppm" 2>/dev/null && return 0
     kill -0 "$kwin" 2>/dev/null || break
     sleep 0.1
   done
-  echo "FAIL: KWin's screenshot service does not answer: $(tail -n 20 "$folder/kwin.log")" >&2
-  exit 1
+  fail "KWin's screenshot service does not answer: $(tail -n 20 "$folder/kwin.log")"
 }
 kwin_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-
-# Ends KWin, waits for it, copies the test's folder to KEEP_WORK when that
-# is set (to look at it afterwards) and removes it. The caller stops its
-# own processes first.
-# Usage: stop_kwin FOLDER
-stop_kwin() {
-  if [ -n "${kwin:-}" ]; then
-    kill "$kwin" 2>/dev/null || true
-    # A KWin that does not end within 10 s is made to.
-    for _ in $(seq 100); do kill -0 "$kwin" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$kwin" 2>/dev/null || true
-    wait "$kwin" 2>/dev/null || true
-    kwin=
-  fi
-  [ -z "${KEEP_WORK:-}" ] || cp -r "$1" "$KEEP_WORK"
-  rm -rf "$1"
-}
 
 # The player's hands: one fakeinput client for the whole test, reading its
 # orders on a pipe. KWin gives its seat a pointer and a keyboard for as long
 # as a fake input device is there: a client for each order would make them
 # come and go, and the program, which makes its wl_pointer anew each time,
-# would miss a press that comes with the pointer. Sets hands_pid.
+# would miss a press that comes with the pointer. Sets hands_pid (stopped
+# at the end).
 # Usage: start_hands FAKEINPUT
 start_hands() {
   coproc HANDS { "$1" 2>&1; }
   hands_pid=$HANDS_PID
+  on_exit 'stop_process "$hands_pid"'
 }
 
 # Carries out each order (fakeinput's words) and waits for its "ok"; false,
@@ -94,14 +81,6 @@ hands() {
     read -r -t 30 answer <&"${HANDS[0]}" || true
     [ "$answer" = ok ] || { echo "fakeinput: $order: ${answer:-no answer}" >&2; return 1; }
   done
-}
-
-# Usage: stop_hands
-stop_hands() {
-  [ -n "${hands_pid:-}" ] || return 0
-  kill "$hands_pid" 2>/dev/null || true
-  wait "$hands_pid" 2>/dev/null || true
-  hands_pid=
 }
 
 # KWin's whole screen (or an area: X Y W H) as a picture.

@@ -5,7 +5,8 @@
 # keys and clicks go through mutter's remote desktop API (mutter_input.py),
 # and the screenshots come from the screen cast of the monitor, the
 # pictures mutter composited.
-# Needs a D-Bus session bus of its own (in_own_bus) and a folder of the test's.
+# Needs lib.sh, a D-Bus session bus of its own (in_own_bus) and a folder of
+# the test's.
 
 # Runs the calling script again inside a new D-Bus session bus of its own
 # (dbus-run-session), unless it already is inside one; the bus goes when the
@@ -44,10 +45,12 @@ bus_name() {
 # pointer and keyboard (each is made at its first event; a program started
 # before would see the keyboard arrive under it). Sets XDG_RUNTIME_DIR (a
 # private folder), WAYLAND_DISPLAY, node (the cast's PipeWire node) and the
-# processes: pipewire, wireplumber, mutter, MUTTER_INPUT (the coprocess).
+# processes: pipewire, wireplumber, mutter, MUTTER_INPUT (the coprocess),
+# all stopped at the end (stop_mutter).
 # Usage: start_mutter FOLDER SIZE
 start_mutter() {
   local folder=$1 size=$2
+  on_exit stop_mutter
   mutter_size=$size
   mkdir -m 0700 "$folder/runtime" "$folder/home"
   export XDG_RUNTIME_DIR=$folder/runtime WAYLAND_DISPLAY=kvadriks-mutter
@@ -59,17 +62,17 @@ start_mutter() {
   "${stack[@]}" pipewire >"$folder/pipewire.log" 2>&1 &
   pipewire=$!
   for _ in $(seq 300); do [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break; sleep 0.1; done
-  [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] || { echo "FAIL: pipewire did not start: $(cat "$folder/pipewire.log")" >&2; exit 1; }
+  [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] || fail "pipewire did not start: $(cat "$folder/pipewire.log")"
   "${stack[@]}" wireplumber >"$folder/wireplumber.log" 2>&1 &
   wireplumber=$!
   "${stack[@]}" mutter --wayland --headless --no-x11 --virtual-monitor "$size" --wayland-display "$WAYLAND_DISPLAY" \
     >"$folder/mutter.log" 2>&1 &
   mutter=$!
   for _ in $(seq 300); do [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && break; sleep 0.1; done
-  [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] || { echo "FAIL: mutter did not start: $(cat "$folder/mutter.log")" >&2; exit 1; }
+  [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] || fail "mutter did not start: $(cat "$folder/mutter.log")"
   bus_name org.gnome.Mutter.RemoteDesktop && bus_name org.gnome.Mutter.ScreenCast \
-    || { echo "FAIL: mutter offers no remote desktop: $(cat "$folder/mutter.log")" >&2; exit 1; }
-  kill -0 "$mutter" 2>/dev/null || { echo "FAIL: mutter ended: $(cat "$folder/mutter.log")" >&2; exit 1; }
+    || fail "mutter offers no remote desktop: $(cat "$folder/mutter.log")"
+  kill -0 "$mutter" 2>/dev/null || fail "mutter ended: $(cat "$folder/mutter.log")"
   coproc MUTTER_INPUT { exec /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/mutter_input.py" 2>"$folder/input.log"; }
   mutter_folder=$folder
   tell start
@@ -83,13 +86,13 @@ start_mutter() {
 # input_answer) and fails the test on an error or no answer.
 # Usage: tell ORDER [ARGS ...]
 tell() {
-  [ -n "${MUTTER_INPUT_PID:-}" ] || { echo "FAIL: no input session for '$*'" >&2; exit 1; }
+  [ -n "${MUTTER_INPUT_PID:-}" ] || fail "no input session for '$*'"
   printf '%s\n' "$*" >&"${MUTTER_INPUT[1]}"
   input_answer=
   read -r -t 30 input_answer <&"${MUTTER_INPUT[0]}" || true
   case $input_answer in
     ok*) ;;
-    *) echo "FAIL: '$*' to mutter: ${input_answer:-no answer} $(cat "${mutter_folder:-}/input.log" 2>/dev/null)" >&2; exit 1 ;;
+    *) fail "'$*' to mutter: ${input_answer:-no answer} $(cat "${mutter_folder:-}/input.log" 2>/dev/null)" ;;
   esac
 }
 key() { tell key "$@"; sleep 0.05; }
@@ -98,9 +101,7 @@ key() { tell key "$@"; sleep 0.05; }
 click_at() { tell move "$1" "$2"; sleep 0.2; tell click; }
 
 # The end of a mutter test: the sessions, mutter, WirePlumber and PipeWire
-# go (the caller stops its own processes first), the folder is copied to
-# KEEP_WORK when that is set, then removed.
-# Usage: stop_mutter FOLDER
+# go (the caller's own processes have gone before).
 stop_mutter() {
   local p pids=()
   if [ -n "${MUTTER_INPUT_PID:-}" ]; then
@@ -121,8 +122,6 @@ stop_mutter() {
     kill -KILL "$p" 2>/dev/null || true
     wait "$p" 2>/dev/null || true
   done
-  [ -z "${KEEP_WORK:-}" ] || cp -r "$1" "$KEEP_WORK"
-  rm -rf "$1"
 }
 
 # One picture of the monitor as mutter composited it, from the cast (the
@@ -138,7 +137,7 @@ shoot() {
       ! filesink location="$png" >/dev/null 2>&1 && [ -s "$png" ] && break
     sleep 0.2
   done
-  [ -s "$png" ] || { echo "FAIL: no picture from the screen cast" >&2; exit 1; }
+  [ -s "$png" ] || fail "no picture from the screen cast"
   if [ "${1%.png}" = "$1" ]; then convert "$png" "$1"; rm -f "$png"; else mv "$png" "$1"; fi
 }
 
@@ -147,11 +146,12 @@ shoot() {
 # and drops those a slow recorder is not ready for. Given a rectangle, only
 # that part is kept, as raw pixels while recording (nothing to encode, so
 # that a busy machine still keeps up with a fade) and made PNGs at the stop.
-# Sets recorder (its process).
+# Sets recorder (its process, stopped at the end unless before).
 # Usage: start_recording FOLDER PREFIX [WIDTHxHEIGHT+X+Y]
 start_recording() {
   local folder=$1 prefix=$2 crop=${3:-} w h x y
   recording=("$folder" "$prefix" "$crop")
+  on_exit stop_recording
   if [ -z "$crop" ]; then
     gst-launch-1.0 -q -e pipewiresrc path="$node" ! videoconvert ! video/x-raw,format=RGB ! pngenc compression-level=1 \
       ! multifilesink location="$folder/$prefix-%04d.png" >"$folder/$prefix.log" 2>&1 &
@@ -169,8 +169,7 @@ start_recording() {
     [ -s "$folder/$prefix-0000.png" ] || [ -s "$folder/$prefix-0000.raw" ] && return 0
     sleep 0.05
   done
-  echo "FAIL: the screen cast records nothing: $(cat "$folder/$prefix.log")" >&2
-  exit 1
+  fail "the screen cast records nothing: $(cat "$folder/$prefix.log")"
 }
 stop_recording() {
   [ -n "${recorder:-}" ] || return 0

@@ -10,10 +10,10 @@ set -euo pipefail
 export LC_ALL=C.UTF-8
 
 exe=$1
-work=$(mktemp -d)
+. "$(dirname "$0")/lib.sh"
+work_folder
 out=$(mktemp -d)
-trap 'rm -rf "$work" "$out"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+on_exit 'rm -rf "$out"'
 
 # A portable copy with its files beside it, a home and a data folder.
 mkdir "$work/bin" "$work/home" "$work/data" "$work/cwd"

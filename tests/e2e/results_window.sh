@@ -11,21 +11,14 @@ export LC_ALL=C.UTF-8
 
 exe=$1
 shots=${2:-}
-work=$(mktemp -d)
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/display.sh"
+work_folder
 cp "$exe" "$work/kvadriks"
 [ -n "$shots" ] && mkdir -p "$shots"
-fail() { echo "FAIL: $*" >&2; exit 1; }
-step() { echo "--- $*"; }
-
-. "$(dirname "$0")/display.sh"
-xvfb= app=
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  stop_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
 start_display 1280x1024 "$work"
+app=
+on_exit 'stop_process "$app"'
 
 # Three weeks of Тестер up to yesterday (Count 6, the second week 9,
 # winning more and missing by less as the days go), a guest on one day, and

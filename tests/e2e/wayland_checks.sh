@@ -2,9 +2,13 @@
 # the program's requests from its WAYLAND_DEBUG log (its stderr, kept in
 # $work/stderr.log), the waits for the history's lines, the answer to a
 # game, the window each dialog was given as its parent, and the title
-# screen's time from a series of shots. Each script defines fail.
+# screen's time from a series of shots. Needs lib.sh.
 
 requests() { grep -E '^\[ *[0-9]+\.[0-9]+\]  -> ' "$work/stderr.log" || true; }
+# A failure is followed by what the program printed besides that log.
+fail_details() {
+  [ -s "$work/stderr.log" ] && grep -vE '^\[ *[0-9]+\.[0-9]+\] ' "$work/stderr.log" | head -n 20
+}
 history() { iconv -f cp1251 -t utf-8 "$work/История.txt"; }
 # The name line of Tester, and the history's length, as waits of up to 30 s:
 # a window goes before the line it makes is written, and on a busy machine

@@ -1,9 +1,10 @@
 # weston for the scripts that play the program on Wayland: its desktop shell
 # on the X11 back end, inside the display of display.sh, so that xdotool's
 # keys and clicks reach weston's seat and a screenshot of the display is
-# weston's output. Needs DISPLAY (start_display) and a folder of the test's.
-# Sets weston (its process), output (weston's X window), XDG_RUNTIME_DIR and
-# WAYLAND_DISPLAY; anything after the folder goes to weston (--debug, say).
+# weston's output. Needs lib.sh, DISPLAY (start_display) and a folder of the
+# test's. Sets weston (its process, stopped at the end), output (weston's X
+# window), XDG_RUNTIME_DIR and WAYLAND_DISPLAY; anything after the folder
+# goes to weston (--debug, say).
 # Usage: start_weston FOLDER [weston options ...]
 start_weston() {
   local folder=$1
@@ -14,15 +15,16 @@ start_weston() {
   weston --backend=x11-backend.so --width=1200 --height=900 --socket="$WAYLAND_DISPLAY" --idle-time=0 "$@" \
     >"$folder/weston.log" 2>&1 &
   weston=$!
+  on_exit 'stop_process "$weston"'
   for _ in $(seq 200); do [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && break; sleep 0.05; done
-  [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] || { echo "FAIL: weston did not start: $(cat "$folder/weston.log")" >&2; exit 1; }
+  [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] || fail "weston did not start: $(cat "$folder/weston.log")"
   output=
   for _ in $(seq 100); do
     output=$(xdotool search --class '^Weston Compositor$' 2>/dev/null | head -n 1 || true)
     [ -n "$output" ] && break
     sleep 0.05
   done
-  [ -n "$output" ] || { echo "FAIL: no weston window" >&2; exit 1; }
+  [ -n "$output" ] || fail "no weston window"
   xdotool windowfocus --sync "$output"
   # weston moves its pointer by how far the X pointer went since the last
   # motion it saw, and sees none until the pointer has moved once inside its
@@ -31,18 +33,6 @@ start_weston() {
   xdotool mousemove --sync 0 0
   xdotool mousemove --sync 1 1
   xdotool mousemove --sync 0 0
-}
-
-# The end of a weston test: weston and its display go, the test's folder is
-# copied to KEEP_WORK when that is set (to look at it afterwards), then
-# removed. The caller stops its own processes first.
-# Usage: stop_weston FOLDER
-stop_weston() {
-  [ -z "${weston:-}" ] || kill "$weston" 2>/dev/null
-  stop_display
-  wait 2>/dev/null
-  [ -z "${KEEP_WORK:-}" ] || cp -r "$1" "$KEEP_WORK"
-  rm -rf "$1"
 }
 
 # weston's output without its panel (the clock changes), as a picture.

@@ -12,11 +12,8 @@ set -euo pipefail
 
 build=$(realpath "$1")
 source=$(realpath "$2")
-work=$(mktemp -d)
-chmod 755 "$work"
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-step() { echo "--- $*"; }
+. "$(dirname "$0")/../e2e/lib.sh"
+work_folder 755
 # The packages must come out the same without the builder's help.
 unset SOURCE_DATE_EPOCH
 

@@ -11,29 +11,18 @@ set -euo pipefail
 deb=$(realpath "$1")
 mirror=${2:-http://deb.debian.org/debian}
 here=$(dirname "$(realpath "$0")")
+. "$here/../e2e/lib.sh"
 . "$here/../e2e/display.sh"
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-step() { echo "--- $*"; }
 [ "$(id -u)" -eq 0 ] || fail "run as root (debootstrap and chroot)"
 
-work=$(mktemp -d)
-chmod 755 "$work"
+work_folder 755
 root=$work/debian
-game=
-cleanup() {
-  [ -n "$game" ] && kill "$game" 2>/dev/null
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
-  umount "$root/tmp/.X11-unix" 2>/dev/null || true
-  umount "$root/proc" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 step "a minimal Debian"
 debootstrap --variant=minbase bookworm "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
   fail "debootstrap: $(tail -3 "$work/debootstrap.log")"
 mount --bind /proc "$root/proc"
+on_exit 'umount "$root/proc" 2>/dev/null'
 
 step "apt-get install ./$(basename "$deb")"
 cp "$deb" "$root/tmp/"
@@ -53,11 +42,13 @@ step "one game, played by nobody"
 start_display 1024x768 "$work"
 mkdir -p "$root/tmp/.X11-unix" "$root/tmp/player"
 mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
+on_exit 'umount "$root/tmp/.X11-unix" 2>/dev/null'
 chown nobody "$root/tmp/player"
 chmod 700 "$root/tmp/player"
 chroot "$root" setpriv --reuid=nobody --regid=nogroup --clear-groups \
   env DISPLAY="$DISPLAY" HOME=/tmp/player XDG_RUNTIME_DIR=/tmp/player /usr/games/kvadriks >"$work/game.log" 2>&1 &
 game=$!
+on_exit 'stop_process "$game"'
 prompt=
 for _ in $(seq 200); do
   prompt=$(xdotool search --onlyvisible --name "^Ввод имени\$" 2>/dev/null | head -n 1 || true)

@@ -14,27 +14,20 @@ zip=$(realpath "$1")
 setup=$(realpath "$2")
 winchild=$(realpath "$3")
 shots=${4:-}
-work=$(mktemp -d)
-[ -n "$shots" ] && mkdir -p "$shots"
-app= holder=
-fail() {
-  echo "FAIL: $*" >&2
-  [ -s "$work/stderr.log" ] && { echo "the program printed:" >&2; tail -n 20 "$work/stderr.log" >&2; }
-  [ -n "$shots" ] && import -window root "$shots/failure.png" 2>/dev/null || true
-  exit 1
-}
-step() { echo "--- $* ($(date +%T))"; }
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  [ -n "$holder" ] && kill "$holder" 2>/dev/null || true
-  wineserver -k 2>/dev/null || true
-  stop_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../e2e/lib.sh"
 source "$(dirname "$0")/../e2e/display.sh"
+work_folder
+[ -n "$shots" ] && mkdir -p "$shots"
+fail_details() {
+  [ -s "$work/stderr.log" ] && { echo "the program printed:"; tail -n 20 "$work/stderr.log"; }
+  [ -n "$shots" ] && import -window root "$shots/failure.png" 2>/dev/null || true
+}
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 start_display 1280x1024 "$work"
+on_exit 'wineserver -k 2>/dev/null'
+app= holder=
+on_exit 'stop_process "$holder"'
+on_exit 'stop_process "$app"'
 
 shot() { import -window root "$work/$1.png"; [ -z "$shots" ] || cp "$work/$1.png" "$shots/$1.png"; }
 pixel() { convert "$work/$1.png" -format "%[hex:p{$2,$3}]" info:; }
