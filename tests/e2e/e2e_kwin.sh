@@ -139,10 +139,16 @@ awk -v timed="$timed" '/^square/ && $6 != timed { printf "square %d: its time is
 # first run of columns with ink is its first glyph. A digit spans the
 # caption's whole height, the mark less than half of it. The squares that
 # did not flash say "0" with no mark, as every time that is more than sent.
+# A square lit exactly as long as the right one says "=" first: the mark,
+# where there is one, is its second glyph.
 flashed=$(awk '/^square/ { printf "%s ", $2 }' "$work/stderr.log")
+equal=$(awk '/^square/ { ms[$2] = $3 } /^judged/ { right = $3 }
+  END { for (i in ms) if (i != right && ms[i] > 0 && ms[i] == ms[right]) printf "%s ", i }' "$work/stderr.log")
 for i in 0 1 2 3 4 5; do
   sx=$((gx + i / 2 * 100)) sy=$((gy + i % 2 * 100))
-  first=$(convert "$work/05-result.ppm" -crop "94x40+$((sx + 1))+$((sy + 1))" +repage -depth 8 txt:- | awk '
+  skip=0
+  [[ " $equal" = *" $i "* ]] && skip=1
+  first=$(convert "$work/05-result.ppm" -crop "94x40+$((sx + 1))+$((sy + 1))" +repage -depth 8 txt:- | awk -v skip="$skip" '
     NR == 1 { next }
     {
       split($1, xy, /[,:]/); x = xy[1] + 0; y = xy[2] + 0
@@ -154,11 +160,15 @@ for i in 0 1 2 3 4 5; do
     END {
       if (!any) { print "none"; exit }
       for (x = 0; x < 94 && !(x in ink); x++);
+      for (; skip > 0; skip--) {
+        for (; x < 94 && (x in ink); x++);
+        for (; x < 94 && !(x in ink); x++);
+      }
       ft = top[x]; fb = bottom[x]
       for (; x < 94 && (x in ink); x++) { if (top[x] < ft) ft = top[x]; if (bottom[x] > fb) fb = bottom[x] }
       print ((fb - ft + 1) * 2 < (b - t + 1) ? "mark" : "digit"), fb - ft + 1, b - t + 1
     }')
-  echo "square $i: caption begins with a ${first}"
+  echo "square $i: caption begins with a ${first}$([ "$skip" = 1 ] && echo ' after its "="')"
   if [[ " $flashed" = *" $i "* ]] && [ "$timed" = sent ]; then
     [ "${first%% *}" = mark ] || fail "square $i's time was only sent, but its caption has no mark ($first)"
   else
