@@ -6,3 +6,11 @@
 // a window there blends by the alpha of its own picture, and a call would
 // only print a warning.
 bool SetsWindowOpacity();
+
+// From now on every window of the application that goes (hidden, closed or
+// destroyed) first lets the window system finish with it: on Qt 6.4's
+// Wayland platform it waits for the compositor's answer to its last frame
+// (display/waylandwindows.cpp); elsewhere there is nothing to wait for
+// (display/windowsystem_win.cpp). Once, with the application object there
+// and before the first window.
+void SettleWindowsAsTheyGo();

@@ -8,6 +8,7 @@
 
 #include "authorcard/fotoautorwatcher.h"
 #include "display/placement.h"
+#include "display/windowsystem.h"
 #include "files/osfiles.h"
 #include "forms/form1.h"
 #include "forms/form2.h"
@@ -46,6 +47,7 @@ void LoadStandardTexts() {
 }
 
 void ToolboxStartup() {
+    SettleWindowsAsTheyGo();  // before the first window
     UseDesignFonts();
     SetHintHidePause(1000000);
     Randomize();

@@ -1,0 +1,5 @@
+#include "display/windowsystem.h"
+
+// Only Qt's Wayland platform has a window wait as it goes
+// (display/waylandwindows.h).
+void SettleWindowsAsTheyGo() {}
