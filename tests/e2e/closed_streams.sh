@@ -24,8 +24,7 @@ names() { [ "$(history | grep -c '^Tester :> ')" = "$1" ]; }
 # Waits up to 30 s for the program to end; its status in ended.
 ended=
 wait_end() {
-  for _ in $(seq 300); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$app" 2>/dev/null && return 1
+  wait_gone "$app" || return 1
   ended=0
   wait "$app" || ended=$?
   app=

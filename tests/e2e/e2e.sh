@@ -310,8 +310,7 @@ done
 [ -n "$back" ] || fail "the title screen does not come back"
 sleep 0.6  # the closing message shows from 500 ms on
 shot 10-closing
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "the program did not end within 10 s of closing"
+wait_gone "$app" 100 || fail "the program did not end within 10 s of closing"
 wait "$app" || fail "the program ended with an error"
 app=
 kill "$spy" 2>/dev/null || true

@@ -104,8 +104,7 @@ xdotool type --delay 40 "Держатель"
 xdotool key Return
 gone "Ввод имени" 100 || fail "the name prompt stayed"
 kill -TERM "$app"
-for _ in $(seq 300); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "the program still ran 30 s after SIGTERM while another user held its folder"
+wait_gone "$app" || fail "the program still ran 30 s after SIGTERM while another user held its folder"
 status=0
 wait "$app" || status=$?
 app=

@@ -149,8 +149,7 @@ convert "$work/desktop.png" -crop "${cw}x$ch+$cx+$cy" +repage "$work/fade-deskto
 start_recording "$work" fade "${cw}x$ch+$cx+$cy"
 # mutter's own keybinding: Alt+F4 closes the focused window, the game's.
 key alt+F4
-for _ in $(seq 1200); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$app" 2>/dev/null && fail "the program did not end within 60 s of Alt+F4"
+wait_gone "$app" 600 || fail "the program did not end within 60 s of Alt+F4"
 status=0
 wait "$app" || status=$?
 app=

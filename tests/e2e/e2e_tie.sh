@@ -182,5 +182,5 @@ done
 
 xdotool windowfocus --sync "$game"
 xdotool key alt+F4
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+wait_gone "$app" 100 || true
 echo "equal times: $ties of $games games had them, each marked on the field and explained, the last lost on one; the others marked nothing"

@@ -70,11 +70,23 @@ remove_work() {
   rm -rf "$work"
 }
 
+# Waits until the process (or the process group, given as -PID) is gone,
+# every 0.1 s, up to 30 s unless told; false when it still runs.
+# Usage: wait_gone PID [TRIES]
+wait_gone() {
+  local pid=$1 tries=${2:-300}
+  for _ in $(seq "$tries"); do
+    kill -0 -- "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 stop_process() {
   local pid=${1:-} signal=${2:-TERM}
   [ -n "$pid" ] || return 0
   kill -"$signal" "$pid" 2>/dev/null || true
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  wait_gone "$pid" 100 || true
   kill -KILL "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 }
@@ -82,7 +94,7 @@ stop_group() {
   local pid=${1:-}
   [ -n "$pid" ] || return 0
   kill -TERM -- -"$pid" 2>/dev/null || true
-  for _ in $(seq 100); do kill -0 -- -"$pid" 2>/dev/null || break; sleep 0.1; done
+  wait_gone -"$pid" 100 || true
   kill -KILL -- -"$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 }

@@ -137,5 +137,5 @@ gone "Мои результаты" || fail "Escape left the results window open"
 [ "$(md5sum <"$work/История.txt")" = "$before" ] || fail "the history changed when the window closed"
 xdotool windowfocus --sync "$game"
 xdotool key alt+F4
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+wait_gone "$app" 100 || true
 echo "results window: opened by F3 after a game, its plots drawn by day and by Count, the history untouched"
