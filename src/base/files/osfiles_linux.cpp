@@ -564,7 +564,7 @@ bool MakeFolders(const FilePath& folder) {
         }
         // An umask may take the owner's own bits too. Should this fail, the
         // folder is still never more open than 0700.
-        if (::fchmodat(place->folder.get(), NameIn(*place), 0700, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        (void)::fchmodat(place->folder.get(), NameIn(*place), 0700, AT_SYMLINK_NOFOLLOW);
     }
     return true;
 }

@@ -79,19 +79,6 @@ std::optional<FilePath> WriteTarget(const FilePath& path) {
     return platform::ResolveLinks(path);
 }
 
-// Every byte of the file.
-std::optional<Text> ReadFile(const FilePath& path) {
-    Text text;
-    const FileStatus status = platform::RetryFileCall([&] {
-        text.clear();
-        const std::uint64_t size = platform::FileSize(path).value_or(0);
-        text.reserve(static_cast<std::size_t>(std::min(size, platform::kMaxWholeFile)) + 512);  // room for a line
-        return platform::ReadFileBlocks(path, [&](std::string_view block) { text.append(block); });
-    });
-    if (status != FileStatus::Done) return std::nullopt;
-    return text;
-}
-
 void CutAtNul(Text& text) {
     const std::size_t nul = text.find('\0');
     if (nul != Text::npos) text.resize(nul);
@@ -144,7 +131,7 @@ bool LoadLines(LineList& lines, const FilePath& path) {
         lines.clear();
         return false;
     }
-    const std::optional<Text> text = ReadFile(*found);
+    const std::optional<Text> text = ReadWholeFile(*found);
     if (!text) return false;
     SetListText(lines, *text);  // which ends the text at its first NUL
     return true;
@@ -161,7 +148,17 @@ bool CopyToNewFile(const FilePath& from, const FilePath& to) {
     return platform::RetryFileCall([&] { return platform::CopyToNewFile(from, to); }) == FileStatus::Done;
 }
 
-std::optional<Text> ReadWholeFile(const FilePath& path) { return ReadFile(path); }
+std::optional<Text> ReadWholeFile(const FilePath& path) {
+    Text text;
+    const FileStatus status = platform::RetryFileCall([&] {
+        text.clear();
+        const std::uint64_t size = platform::FileSize(path).value_or(0);
+        text.reserve(static_cast<std::size_t>(std::min(size, platform::kMaxWholeFile)) + 512);  // room for a line
+        return platform::ReadFileBlocks(path, [&](std::string_view block) { text.append(block); });
+    });
+    if (status != FileStatus::Done) return std::nullopt;
+    return text;
+}
 
 bool ReplaceWholeFile(const FilePath& path, std::string_view bytes) {
     return Replace(path, bytes, platform::InPlace::Never);
